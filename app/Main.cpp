@@ -1,0 +1,51 @@
+#include "Main.h"
+
+#include <string>
+
+#include "AnsiText.h"
+#include "QrImage.h"
+#include "ui_Main.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    Ui::TForm1 resource;
+    resource.setupUi(this);
+    Image1 = resource.Image1;
+    Panel1 = resource.Panel1;
+    Edit1 = resource.Edit1;
+    Button1 = resource.Button1;
+    ComboBox_PixelSize = resource.ComboBox_PixelSize;
+    BmpStream = nullptr;
+
+    OnShow = {this, &TForm1::FormShow};
+    OnDestroy = {this, &TForm1::FormDestroy};
+    Edit1->OnKeyPress = {this, &TForm1::Edit1KeyPress};
+    Button1->OnClick = {this, &TForm1::Button1Click};
+    ComboBox_PixelSize->OnChange = {this, &TForm1::ComboBox_PixelSizeChange};
+}
+
+void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
+    DeliverQrBitmap(ComposeQrBitmap(text, pixelSize), BmpStream, Image1);
+}
+
+void TForm1::RequestQRCode() {
+    const std::string text = ToAnsiString(Edit1->Text());
+    const auto pixelSize = static_cast<std::uint32_t>(ComboBox_PixelSize->ItemIndex() + 1);
+    GenerateQRCode(text.c_str(), pixelSize);
+}
+
+void TForm1::FormShow(TObject* /*Sender*/) { RequestQRCode(); }
+
+void TForm1::Edit1KeyPress(TObject* /*Sender*/, WideChar& Key) {
+    if (Key == 13) RequestQRCode();
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/) { RequestQRCode(); }
+
+void TForm1::ComboBox_PixelSizeChange(TObject* /*Sender*/) { RequestQRCode(); }
+
+void TForm1::FormDestroy(TObject* /*Sender*/) {
+    delete BmpStream;
+    BmpStream = nullptr;
+}

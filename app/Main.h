@@ -1,0 +1,54 @@
+// The main window, the program's only window.
+//
+// Classes: TForm1 (this window) holds the controls its form resource Main.ui
+// creates: the image area Image1 above, and in the strip Panel1 below it the
+// text Edit1, the pixel size ComboBox_PixelSize and the button Button1.
+//
+// A request: Enter in Edit1, a click on Button1, a new size in
+// ComboBox_PixelSize, or the window being shown, calls RequestQRCode, which
+// reads the text (converted to the locale's 8-bit character set) and the pixel
+// size (item index + 1) and calls GenerateQRCode. That composes the picture
+// (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
+// and the output file ~/temp/test.bmp. A failed generation ends the process.
+#pragma once
+
+#include <cstdint>
+
+#include "ComboBox.h"
+#include "Controls.h"
+#include "Forms.h"
+#include "Streams.h"
+
+class TForm1 : public TForm {
+public:  // published: made from the form resource
+    TImage* Image1;
+    TPanel* Panel1;
+    TEdit* Edit1;
+    TButton* Button1;
+    TComboBox* ComboBox_PixelSize;
+
+    explicit TForm1(TComponent* Owner);
+
+    // Composes the QR Code picture of `text` (NUL-terminated bytes) at
+    // `pixelSize` pixels per module and shows it and writes it to the output
+    // file; ends the process instead of returning when that fails.
+    void GenerateQRCode(const char* text, std::uint32_t pixelSize);
+
+    // Event handlers.
+    void FormShow(TObject* Sender);
+    void Edit1KeyPress(TObject* Sender, WideChar& Key);
+    void Button1Click(TObject* Sender);
+    void ComboBox_PixelSizeChange(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+
+    // The last picture delivered, as BMP bytes; null before the first.
+    const TMemoryStream* LastBmp() const { return BmpStream; }
+
+private:
+    // Generates from the current text and pixel size.
+    void RequestQRCode();
+
+    TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,20 @@
+#include "Forms.h"
+#include "Main.h"
+
+int main() {
+    try {
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        Application->CreateForm(&Form1);
+        Application->Run();
+    } catch (const Exception& exception) {
+        Application->ShowException(exception);
+    } catch (...) {
+        try {
+            throw Exception("");
+        } catch (const Exception& exception) {
+            Application->ShowException(exception);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "QrImage.h"
+#include "Stop.h"
+
+namespace {
+
+constexpr std::uint8_t kWhite = 0xFF;
+constexpr std::uint8_t kBlack = 0x00;
+constexpr std::uint32_t kBytesPerPixel = 3;
+
+// The sizes of a picture of a W-module symbol at P pixels per module.
+struct Geometry {
+    std::uint32_t side;        // S = W * P pixels per side
+    std::uint32_t rowBytes;    // 3 * S rounded up to a multiple of 4
+    std::uint32_t pixelBytes;  // rowBytes * S
+};
+
+// Empty when the file would not fit the 32-bit size field of its header.
+std::optional<Geometry> GeometryOf(std::uint32_t width, std::uint32_t pixelSize) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t side = std::uint64_t{width} * pixelSize;
+    if (side * kBytesPerPixel > kMax) return std::nullopt;
+    const std::uint64_t rowBytes = (side * kBytesPerPixel + 3) / 4 * 4;
+    const std::uint64_t pixelBytes = rowBytes * side;
+    if (pixelBytes + kBmpHeadersSize > kMax) return std::nullopt;
+    return Geometry{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(rowBytes),
+                    static_cast<std::uint32_t>(pixelBytes)};
+}
+
+void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
+    bitmap.fileHeader = BITMAPFILEHEADER{
+        .bfType = kBmpSignature,
+        .bfSize = g.pixelBytes + kBmpHeadersSize,
+        .bfReserved1 = 0,
+        .bfReserved2 = 0,
+        .bfOffBits = kBmpHeadersSize,
+    };
+    const auto side = static_cast<std::int32_t>(g.side);
+    bitmap.infoHeader = BITMAPINFOHEADER{
+        .biSize = sizeof(BITMAPINFOHEADER),
+        .biWidth = side,
+        .biHeight = -side,
+        .biPlanes = 1,
+        .biBitCount = 24,
+        .biCompression = 0,
+        .biSizeImage = 0,
+        .biXPelsPerMeter = 0,
+        .biYPelsPerMeter = 0,
+        .biClrUsed = 0,
+        .biClrImportant = 0,
+    };
+}
+
+// Paints every dark module (bit 0 set) as a P x P black block on the white
+// `pixels`. Each module row is drawn into its first pixel row, run by run of
+// dark modules, and that row is copied to the P - 1 rows below it.
+void PaintModules(const QRcode& symbol, std::uint32_t pixelSize, const Geometry& g,
+                  std::span<std::uint8_t> pixels) {
+    if (pixelSize == 0) return;
+    const auto width = static_cast<std::uint32_t>(symbol.width);
+    const std::span<const unsigned char> modules(symbol.data, std::size_t{width} * width);
+    const std::size_t blockBytes = std::size_t{kBytesPerPixel} * pixelSize;
+    const auto isDark = [](unsigned char module) { return (module & 1) != 0; };
+
+    for (std::uint32_t y = 0; y < width; ++y) {
+        const auto row = modules.subspan(std::size_t{y} * width, width);
+        const auto band = pixels.subspan(std::size_t{g.rowBytes} * y * pixelSize,
+                                         std::size_t{g.rowBytes} * pixelSize);
+        const auto firstRow = band.first(g.rowBytes);
+        for (auto dark = std::ranges::find_if(row, isDark); dark != row.end();) {
+            const auto light = std::find_if_not(dark, row.end(), isDark);
+            const auto x = static_cast<std::size_t>(dark - row.begin());
+            const auto runLength = static_cast<std::size_t>(light - dark);
+            std::ranges::fill(firstRow.subspan(x * blockBytes, runLength * blockBytes), kBlack);
+            dark = std::find_if(light, row.end(), isDark);
+        }
+        for (std::uint32_t dy = 1; dy < pixelSize; ++dy) {
+            std::ranges::copy(firstRow, band.subspan(std::size_t{g.rowBytes} * dy).begin());
+        }
+    }
+}
+
+}  // namespace
+
+QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
+    QrBitmap bitmap;
+    bitmap.symbol.reset(QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+    if (!bitmap.symbol) StopProcess(stop_message::kNullReturned);
+
+    const auto geometry = GeometryOf(static_cast<std::uint32_t>(bitmap.symbol->width), pixelSize);
+    if (!geometry) StopProcess(stop_message::kOutOfMemory);
+
+    bitmap.pixelBytes = geometry->pixelBytes;
+    bitmap.pixels.reset(static_cast<std::uint8_t*>(std::malloc(bitmap.pixelBytes)));
+    // A 0-byte array is fine whatever malloc made of it.
+    if (!bitmap.pixels && bitmap.pixelBytes != 0) StopProcess(stop_message::kOutOfMemory);
+
+    const std::span<std::uint8_t> pixels(bitmap.pixels.get(), bitmap.pixelBytes);
+    std::ranges::fill(pixels, kWhite);
+    FillHeaders(bitmap, *geometry);
+    PaintModules(*bitmap.symbol, pixelSize, *geometry, pixels);
+    return bitmap;
+}

@@ -1,0 +1,58 @@
+// QR Code pictures as 24-bit BMP files.
+//
+// ComposeQrBitmap asks libqrencode for the symbol of a text and paints it,
+// one P x P block of pixels per module, with no margin. DeliverQrBitmap hands
+// the resulting bytes to a memory stream and the image control that shows it,
+// then to the fixed output file "C:/temp/test.bmp" (on Linux, ~/temp/test.bmp).
+// Both stop the process instead of returning an error (see Stop.h).
+#pragma once
+
+#include <qrencode.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "Bmp.h"
+
+class TMemoryStream;
+class TImage;
+
+// One BMP file in three pieces: fileHeader, infoHeader and pixels, written back
+// to back in that order; and the symbol they were drawn from. Owns the pixel
+// array (malloc) and the symbol; destruction frees the pixel array first, then
+// the symbol.
+struct QrBitmap {
+    struct FreeDeleter {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    using SymbolPtr = std::unique_ptr<QRcode, decltype(&QRcode_free)>;
+    using PixelsPtr = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+    // Declared before `pixels`, so it is destroyed after it.
+    SymbolPtr symbol{nullptr, &QRcode_free};
+    BITMAPFILEHEADER fileHeader{};
+    BITMAPINFOHEADER infoHeader{};
+    PixelsPtr pixels;
+    std::uint32_t pixelBytes = 0;  // size of the pixel array; may be 0 (pixel size 0)
+
+    std::span<const std::uint8_t> PixelArray() const { return {pixels.get(), pixelBytes}; }
+};
+
+// Composes the QR Code picture of `text`, a NUL-terminated byte string, at
+// `pixelSize` pixels per module side: a W*P x W*P image, W the symbol's width
+// in modules (21 to 177). Pixel size 0 gives a 0 x 0 image of 54 bytes.
+// Stops the process with "NULL returned" when the encoder makes no symbol
+// (empty text, text too long) and with "Out of memory" when the pixel array
+// cannot be had, including an image too large for the 32-bit BMP fields.
+QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize);
+
+// Writes `bitmap` into `BmpStream` (created on first use, else cleared and
+// reused; the caller owns it), loads `image`'s picture from it, repaints
+// `image`, then writes the same bytes to the output file, and releases the
+// bitmap. Exceptions from the stream or the loader propagate, leaving the file
+// untouched. Stops the process with "Unable to open file" when the file cannot
+// be opened for exclusive writing, and with "Unable to write file" when it
+// cannot be written whole.
+void DeliverQrBitmap(QrBitmap bitmap, TMemoryStream*& BmpStream, TImage* image);

@@ -1,0 +1,60 @@
+#include "Controls.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget* Parent) : QWidget(Parent) {
+    // The picture never makes the window grow; the control takes the room it is given.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QColor windowColour = palette().color(QPalette::Window);
+    if (picture_.Empty()) {
+        painter.fillRect(event->rect(), windowColour);
+        return;
+    }
+    const QImage& image = picture_.Bitmap()->Image();
+    const QRect shown = image.rect() & event->rect();
+    painter.setClipRegion(QRegion(event->rect()) - shown);
+    painter.fillRect(event->rect(), windowColour);
+    painter.setClipping(false);
+    painter.drawImage(shown.topLeft(), image, shown);
+}
+
+namespace {
+
+// The character a key press types, as the field would take it; 0 for keys
+// that type none (arrows, function keys, modifiers).
+WideChar KeyCharacter(const QKeyEvent& event) {
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Escape:
+            return 27;
+        default:
+            break;
+    }
+    const QString text = event.text();
+    return text.isEmpty() || text.at(0) < QChar(' ') ? 0 : text.at(0).unicode();
+}
+
+}  // namespace
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    WideChar key = KeyCharacter(*event);
+    if (key != 0) {
+        DoEvent(OnKeyPress, this, key);
+        if (key == 0) return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+TButton::TButton(QWidget* Parent) : QPushButton(Parent) {
+    connect(this, &QPushButton::clicked, this, [this] { DoEvent(OnClick, this); });
+}

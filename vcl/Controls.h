@@ -1,0 +1,60 @@
+// The window's controls: TImage shows a picture; TPanel holds other controls;
+// TEdit is a one-line text field; TButton a push button.
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "Events.h"
+#include "Graphics.h"
+
+using UnicodeString = QString;
+
+// Draws its picture at the picture's own size from the top-left corner,
+// clipped by the control, never scaled; the rest of the control, and all of it
+// while there is no picture, in the window colour.
+class TImage : public QWidget {
+public:
+    explicit TImage(QWidget* Parent = nullptr);
+
+    TPicture* Picture() { return &picture_; }
+    // Paints at once, not at the next turn of the event loop; does nothing
+    // while the control is hidden.
+    void Repaint() { repaint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TPicture picture_;
+};
+
+// A plain strip without bevel that lays out the controls inside it.
+class TPanel : public QWidget {
+public:
+    explicit TPanel(QWidget* Parent = nullptr) : QWidget(Parent) {}
+};
+
+class TEdit : public QLineEdit {
+public:
+    explicit TEdit(QWidget* Parent = nullptr) : QLineEdit(Parent) {}
+
+    UnicodeString Text() const { return text(); }
+    void SetText(const UnicodeString& Text) { setText(Text); }
+
+    // Fired for each character key before the field takes it, with the
+    // character (13 for Enter, 8 for Backspace, 27 for Escape). A handler that
+    // sets it to 0 keeps the key from the field.
+    TKeyPressEvent OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TButton : public QPushButton {
+public:
+    explicit TButton(QWidget* Parent = nullptr);
+
+    TNotifyEvent OnClick;
+};

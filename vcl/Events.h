@@ -1,0 +1,54 @@
+// Event properties. A control holds one TEvent per event it reports
+// (OnClick, OnKeyPress, ...); a form binds its handler with a pointer to
+// member, checked by the compiler:
+//
+//     Button1->OnClick = {this, &TForm1::Button1Click};
+//
+// Controls fire events through DoEvent, which keeps every exception a handler
+// raises away from Qt and hands it to Application->HandleException.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <utility>
+
+using TObject = QObject;
+using TComponent = QObject;
+using WideChar = char16_t;
+
+template <class... Args>
+class TEvent {
+public:
+    TEvent() = default;
+    template <class T>
+    TEvent(T* object, void (T::*handler)(TObject* Sender, Args...))
+        : handler_([object, handler](TObject* Sender, Args... args) {
+              (object->*handler)(Sender, std::forward<Args>(args)...);
+          }) {}
+
+    explicit operator bool() const { return static_cast<bool>(handler_); }
+    void operator()(TObject* Sender, Args... args) const {
+        handler_(Sender, std::forward<Args>(args)...);
+    }
+
+private:
+    std::function<void(TObject*, Args...)> handler_;
+};
+
+using TNotifyEvent = TEvent<>;
+using TKeyPressEvent = TEvent<WideChar&>;
+
+// Reports the exception being handled to Application->HandleException.
+// Call only inside a catch block.
+void HandleCurrentException() noexcept;
+
+// Calls `event`, if bound; an exception it raises is reported and goes no further.
+template <class... Args, class... Passed>
+void DoEvent(const TEvent<Args...>& event, TObject* Sender, Passed&&... args) noexcept {
+    if (!event) return;
+    try {
+        event(Sender, std::forward<Passed>(args)...);
+    } catch (...) {
+        HandleCurrentException();
+    }
+}

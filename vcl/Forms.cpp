@@ -1,0 +1,73 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <clocale>
+#include <cstdio>
+
+TApplication* Application = new TApplication;  // never deleted: exit() may come from inside an event
+
+TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {}
+
+void TForm::BeforeDestruction() {
+    if (destroying_) return;
+    destroying_ = true;
+    DoEvent(OnDestroy, this);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    // A spontaneous show is the window system restoring the window; only a
+    // show asked for by the program counts.
+    if (!event->spontaneous()) DoEvent(OnShow, this);
+    QWidget::showEvent(event);
+}
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+    // Qt keeps references to these for the life of the application.
+    static int argc = 1;
+    static char name[] = "qrbmp";
+    static char* argv[] = {name, nullptr};
+    qt_ = std::make_unique<QApplication>(argc, argv);
+    std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
+}
+
+void TApplication::AddForm(TFormPtr<> form) { forms_.push_back(std::move(form)); }
+
+void TApplication::Run() {
+    if (TForm* const main = MainForm()) {
+        main->show();
+        QApplication::exec();
+    }
+    forms_.clear();
+}
+
+void TApplication::HandleException(const Exception& E) { ShowException(E); }
+
+void TApplication::ShowException(const Exception& E) {
+    if (qt_ == nullptr) {  // no window system yet: the terminal is all there is
+        std::fprintf(stderr, "%s\n", E.Message().c_str());
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+                          QString::fromStdString(E.Message()));
+}
+
+void HandleCurrentException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const Exception& e) {
+            Application->HandleException(e);
+        } catch (const std::exception& e) {
+            Application->HandleException(Exception(e.what()));
+        } catch (...) {
+            Application->HandleException(Exception(""));
+        }
+    } catch (...) {
+        // The error box itself failed; nothing more can be shown.
+    }
+}

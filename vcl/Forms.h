@@ -1,0 +1,86 @@
+// Windows and the application object.
+//
+// TForm is a top-level window. TApplication (the single `Application`) makes
+// the Qt application, creates the forms, runs the event loop and reports
+// exceptions in an error box.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "Events.h"
+#include "Exception.h"
+
+class QApplication;
+
+class TForm : public QWidget {
+public:
+    // Owner is the component that answers for the form; forms are top-level
+    // windows, owned by Application when it created them.
+    explicit TForm(TComponent* Owner);
+
+    // Fired when the form is about to be shown, before it becomes visible.
+    // The form is shown even when the handler raises.
+    TNotifyEvent OnShow;
+    // Fired once when the form is destroyed, before any of it is torn down.
+    TNotifyEvent OnDestroy;
+
+    // Fires OnDestroy; FormDeleter calls it before deleting the form.
+    void BeforeDestruction();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool destroying_ = false;
+};
+
+// Deletes a form the way its OnDestroy handler needs: handler first.
+struct FormDeleter {
+    void operator()(TForm* form) const {
+        form->BeforeDestruction();
+        delete form;
+    }
+};
+template <class T = TForm>
+using TFormPtr = std::unique_ptr<T, FormDeleter>;
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    // Makes the Qt application; call once, before any form is created.
+    void Initialize();
+    // Kept for the start-up code: on Linux every top-level window carries its
+    // own taskbar entry, so there is nothing to change.
+    bool MainFormOnTaskBar = false;
+    // Constructs a form of class T, stores it in *Reference and keeps it until
+    // Run ends; the first form created becomes the main form.
+    template <class T>
+    void CreateForm(T** Reference) {
+        TFormPtr<T> form(new T(nullptr));
+        *Reference = form.get();
+        AddForm(TFormPtr<>(form.release()));
+    }
+    // Shows the main form and runs the event loop until it closes, then
+    // destroys the forms (each one's OnDestroy first).
+    void Run();
+
+    // Reports an exception raised inside an event: shows it with ShowException.
+    void HandleException(const Exception& E);
+    // Shows the exception's message in a modal error box.
+    void ShowException(const Exception& E);
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+private:
+    void AddForm(TFormPtr<> form);
+
+    std::unique_ptr<QApplication> qt_;
+    std::vector<TFormPtr<>> forms_;
+};
+
+// The application object, alive for the whole process.
+extern TApplication* Application;

@@ -1,0 +1,37 @@
+// Pictures: TBitmap, one decoded bitmap, and TPicture, what an image control
+// shows.
+#pragma once
+
+#include <QImage>
+#include <memory>
+
+class TStream;
+
+class TBitmap {
+public:
+    // Decodes a BMP file from the stream's position, which it advances past the
+    // bytes read, and replaces this bitmap with it. Uncompressed 24-bit files,
+    // top-down or bottom-up, are decoded directly; other kinds go through Qt's
+    // BMP reader. Raises Exception, keeping the old bitmap, on bytes that do
+    // not decode, including a 0 x 0 image.
+    void LoadFromStream(TStream* Stream);
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    bool Empty() const { return image_.isNull(); }
+    const QImage& Image() const { return image_; }
+
+private:
+    QImage image_;
+};
+
+class TPicture {
+public:
+    // The picture's bitmap, made empty on first use.
+    TBitmap* Bitmap();
+    // True until a bitmap has been asked for.
+    bool Empty() const { return !bitmap_ || bitmap_->Empty(); }
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+};

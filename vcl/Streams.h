@@ -1,0 +1,43 @@
+// Byte streams: TStream, the interface readers and writers share, and
+// TMemoryStream, a growable buffer in memory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    // Copies up to Count bytes from the position into Buffer and advances the
+    // position by as many; returns how many were copied (0 at the end).
+    virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;
+    // Writes Count bytes at the position, growing the stream as needed, and
+    // advances the position; returns Count.
+    virtual std::int64_t Write(const void* Buffer, std::int64_t Count) = 0;
+    // Moves the position to Offset from Origin; returns the new position.
+    // Raises Exception for a position before the start.
+    virtual std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) = 0;
+    virtual std::int64_t Size() const = 0;
+
+    std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+};
+
+class TMemoryStream : public TStream {
+public:
+    std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+
+    // Size and position 0. The memory is kept for the next fill.
+    void Clear();
+    // The stream's bytes, Size() of them; valid until the next Write or Clear.
+    const std::uint8_t* Memory() const { return bytes_.data(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::int64_t position_ = 0;
+};
