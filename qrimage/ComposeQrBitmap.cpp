@@ -57,11 +57,12 @@ void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
     };
 }
 
-// Paints every dark module (bit 0 set) as a P x P black block on the white
-// `pixels`. Each module row is drawn into its first pixel row, run by run of
-// dark modules, and that row is copied to the P - 1 rows below it.
-void PaintModules(const QRcode& symbol, std::uint32_t pixelSize, const Geometry& g,
-                  std::span<std::uint8_t> pixels) {
+// Draws the symbol into `pixels`, every byte of which it writes once: each
+// module row's first pixel row is filled white, filler included, its runs of
+// dark modules (bit 0 set) are blackened, and the row is copied to the P - 1
+// pixel rows below it, so that each dark module is a P x P black block.
+void DrawModules(const QRcode& symbol, std::uint32_t pixelSize, const Geometry& g,
+                 std::span<std::uint8_t> pixels) {
     if (pixelSize == 0) return;
     const auto width = static_cast<std::uint32_t>(symbol.width);
     const std::span<const unsigned char> modules(symbol.data, std::size_t{width} * width);
@@ -73,6 +74,7 @@ void PaintModules(const QRcode& symbol, std::uint32_t pixelSize, const Geometry&
         const auto band = pixels.subspan(std::size_t{g.rowBytes} * y * pixelSize,
                                          std::size_t{g.rowBytes} * pixelSize);
         const auto firstRow = band.first(g.rowBytes);
+        std::ranges::fill(firstRow, kWhite);
         for (auto dark = std::ranges::find_if(row, isDark); dark != row.end();) {
             const auto light = std::find_if_not(dark, row.end(), isDark);
             const auto x = static_cast<std::size_t>(dark - row.begin());
@@ -101,9 +103,7 @@ QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
     // A 0-byte array is fine whatever malloc made of it.
     if (!bitmap.pixels && bitmap.pixelBytes != 0) StopProcess(stop_message::kOutOfMemory);
 
-    const std::span<std::uint8_t> pixels(bitmap.pixels.get(), bitmap.pixelBytes);
-    std::ranges::fill(pixels, kWhite);
     FillHeaders(bitmap, *geometry);
-    PaintModules(*bitmap.symbol, pixelSize, *geometry, pixels);
+    DrawModules(*bitmap.symbol, pixelSize, *geometry, {bitmap.pixels.get(), bitmap.pixelBytes});
     return bitmap;
 }

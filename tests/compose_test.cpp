@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "QrDecode.h"
+#include "QrImage.h"
+#include "Stop.h"
+
+namespace {
+
+const std::string kWebAddress =
+    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
+const std::string kLargestText(1273, 'a');  // the most 8-bit data version 40 holds at level H
+
+std::string HighBytes() {
+    std::string text;
+    for (int c = 0x80; c <= 0xFF; ++c) text += static_cast<char>(c);
+    return text;
+}
+
+// The composed picture as one BMP file.
+std::vector<std::uint8_t> FileBytes(const QrBitmap& bitmap) {
+    std::vector<std::uint8_t> file(kBmpHeadersSize + bitmap.pixelBytes);
+    std::memcpy(file.data(), &bitmap.fileHeader, sizeof bitmap.fileHeader);
+    std::memcpy(file.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader, sizeof bitmap.infoHeader);
+    std::ranges::copy(bitmap.PixelArray(), file.begin() + kBmpHeadersSize);
+    return file;
+}
+
+struct GeometryCase {
+    const char* name;
+    std::string text;
+    std::uint32_t pixelSize;
+    int width;  // modules
+    std::int32_t side;
+    std::uint32_t rowBytes;
+    std::uint32_t pixelBytes;
+};
+
+TEST(ComposeQrBitmap, HeadersAndGeometry) {
+    const GeometryCase cases[] = {
+        {"one character at 1 px", "a", 1, 21, 21, 64, 1344},
+        {"version 1 at 8 px, no filler", "a", 8, 21, 168, 504, 84672},
+        {"pixel size 0", "a", 0, 21, 0, 0, 0},
+        {"version 40 at 10 px", kLargestText, 10, 177, 1770, 5312, 5312u * 1770},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QrBitmap bitmap = ComposeQrBitmap(c.text.c_str(), c.pixelSize);
+        ASSERT_TRUE(bitmap.symbol);
+        EXPECT_EQ(bitmap.symbol->width, c.width);
+        EXPECT_EQ(bitmap.pixelBytes, c.pixelBytes);
+
+        const BITMAPFILEHEADER& file = bitmap.fileHeader;
+        EXPECT_EQ(file.bfType, 0x4D42);
+        EXPECT_EQ(file.bfSize, c.pixelBytes + 54);
+        EXPECT_EQ(file.bfReserved1, 0);
+        EXPECT_EQ(file.bfReserved2, 0);
+        EXPECT_EQ(file.bfOffBits, 54u);
+
+        const BITMAPINFOHEADER& info = bitmap.infoHeader;
+        EXPECT_EQ(info.biSize, 40u);
+        EXPECT_EQ(info.biWidth, c.side);
+        EXPECT_EQ(info.biHeight, -c.side);
+        EXPECT_EQ(info.biPlanes, 1);
+        EXPECT_EQ(info.biBitCount, 24);
+        EXPECT_EQ(info.biCompression, 0u);
+        EXPECT_EQ(info.biSizeImage, 0u);
+        EXPECT_EQ(info.biXPelsPerMeter, 0);
+        EXPECT_EQ(info.biYPelsPerMeter, 0);
+        EXPECT_EQ(info.biClrUsed, 0u);
+        EXPECT_EQ(info.biClrImportant, 0u);
+    }
+}
+
+TEST(ComposeQrBitmap, FileStartsWithTheExactHeaderBytes) {
+    const QrBitmap bitmap = ComposeQrBitmap("a", 1);
+    const std::vector<std::uint8_t> expected = {
+        'B',  'M',  0x76, 0x05, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,            // file header
+        40,   0,    0,    0,    21, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF,   // size, width, -21
+        1,    0,    24,   0,                                          // planes, bits
+        0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    const auto file = FileBytes(bitmap);
+    ASSERT_EQ(file.size(), 1398u);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 54), expected);
+}
+
+// Every pixel of every module's P x P block is black for a dark module and
+// white for a light one, and every filler byte at a row's end is white.
+TEST(ComposeQrBitmap, EveryBlockMatchesItsModule) {
+    const struct {
+        std::string text;
+        std::uint32_t pixelSize;
+    } cases[] = {{"a", 1}, {"a", 3}, {kWebAddress, 8}, {kLargestText, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("pixel size " + std::to_string(c.pixelSize) + ", " +
+                     std::to_string(c.text.size()) + " bytes");
+        const QrBitmap bitmap = ComposeQrBitmap(c.text.c_str(), c.pixelSize);
+        const QRcode& symbol = *bitmap.symbol;
+        const std::size_t side = std::size_t{static_cast<std::uint32_t>(symbol.width)} * c.pixelSize;
+        const std::size_t rowBytes = bitmap.pixelBytes / side;
+        ASSERT_EQ(rowBytes * side, bitmap.pixelBytes);
+        const auto pixels = bitmap.PixelArray();
+        EXPECT_EQ(pixels[0], 0x00) << "the top-left module is dark";
+
+        std::size_t mismatches = 0;
+        for (std::size_t y = 0; y < side; ++y) {
+            const auto row = pixels.subspan(y * rowBytes, rowBytes);
+            for (std::size_t x = 0; x < side; ++x) {
+                const std::size_t module = (y / c.pixelSize) * symbol.width + x / c.pixelSize;
+                const std::uint8_t expected = (symbol.data[module] & 1) ? 0x00 : 0xFF;
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    mismatches += row[3 * x + channel] != expected;
+                }
+            }
+            for (std::size_t filler = 3 * side; filler < rowBytes; ++filler) {
+                mismatches += row[filler] != 0xFF;
+            }
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
+TEST(ComposeQrBitmap, DecodesBackToTheSameBytes) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint32_t pixelSize;
+    } cases[] = {
+        {"web address", kWebAddress, 8},
+        {"digits", "012345678901234567890123456789", 2},
+        {"mixed case", "Hello, QR World! MiXeD cAsE 123", 3},
+        {"bytes 0x80 to 0xFF", HighBytes(), 4},
+        {"UTF-8 Korean", "안녕하세요, QR 코드 생성기", 5},
+        {"1273 bytes, version 40", kLargestText, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QrBitmap bitmap = ComposeQrBitmap(c.text.c_str(), c.pixelSize);
+        EXPECT_EQ(DecodeQrBmp(FileBytes(bitmap)), c.text);
+    }
+}
+
+TEST(ComposeQrBitmap, StopsWhenNoPictureCanBeMade) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint32_t pixelSize;
+        const char* message;
+    } cases[] = {
+        {"empty text", "", 8, stop_message::kNullReturned},
+        {"one byte over the capacity", std::string(1274, 'a'), 1, stop_message::kNullReturned},
+        {"file size over 32 bits", "a", 2000, stop_message::kOutOfMemory},
+        {"row size over 32 bits", "a", 0xFFFFFFFFu, stop_message::kOutOfMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome outcome = RunInChild([&] { ComposeQrBitmap(c.text.c_str(), c.pixelSize); });
+        EXPECT_EQ(outcome.standardOutput, c.message);
+        EXPECT_EQ(outcome.exitStatus, 255);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Reading pictures back with ZXing, an decoder independent of our encoder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+// Pixel lightness at (x, y): 0 black ... 255 white.
+using LightnessAt = std::function<std::uint8_t(int x, int y)>;
+
+// Decodes the QR Code in a side x side picture drawn with `pixelSize` pixels
+// per module and no margin: the picture is given the white margin decoders
+// need and scaled up when modules are small. Returns the decoded bytes.
+std::optional<std::string> DecodeQrPicture(const LightnessAt& lightness, int side, int pixelSize);
+
+// The same for a whole BMP file as we write it (24-bit, top-down).
+std::optional<std::string> DecodeQrBmp(std::span<const std::uint8_t> file);
