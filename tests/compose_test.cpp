@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpBytes.h"
 #include "ChildProcess.h"
 #include "QrDecode.h"
 #include "QrImage.h"
@@ -20,15 +21,6 @@ std::string HighBytes() {
     std::string text;
     for (int c = 0x80; c <= 0xFF; ++c) text += static_cast<char>(c);
     return text;
-}
-
-// The composed picture as one BMP file.
-std::vector<std::uint8_t> FileBytes(const QrBitmap& bitmap) {
-    std::vector<std::uint8_t> file(kBmpHeadersSize + bitmap.pixelBytes);
-    std::memcpy(file.data(), &bitmap.fileHeader, sizeof bitmap.fileHeader);
-    std::memcpy(file.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader, sizeof bitmap.infoHeader);
-    std::ranges::copy(bitmap.PixelArray(), file.begin() + kBmpHeadersSize);
-    return file;
 }
 
 struct GeometryCase {
@@ -85,7 +77,7 @@ TEST(ComposeQrBitmap, FileStartsWithTheExactHeaderBytes) {
         1,    0,    24,   0,                                          // planes, bits
         0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     };
-    const auto file = FileBytes(bitmap);
+    const auto file = BmpBytes(bitmap);
     ASSERT_EQ(file.size(), 1398u);
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 54), expected);
 }
@@ -142,7 +134,7 @@ TEST(ComposeQrBitmap, DecodesBackToTheSameBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QrBitmap bitmap = ComposeQrBitmap(c.text.c_str(), c.pixelSize);
-        EXPECT_EQ(DecodeQrBmp(FileBytes(bitmap)), c.text);
+        EXPECT_EQ(DecodeQrBmp(BmpBytes(bitmap)), c.text);
     }
 }
 

@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "BmpBytes.h"
+#include "ChildProcess.h"
+#include "Controls.h"
+#include "Exception.h"
+#include "QrImage.h"
+#include "Stop.h"
+#include "Streams.h"
+#include "TempHome.h"
+
+namespace {
+
+const std::string kWebAddress =
+    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
+
+std::vector<std::uint8_t> StreamBytes(const TMemoryStream& stream) {
+    const std::span<const std::uint8_t> bytes(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+    return {bytes.begin(), bytes.end()};
+}
+
+class DeliverQrBitmapTest : public TempHome {
+protected:
+    void TearDown() override {
+        delete stream_;
+        TempHome::TearDown();
+    }
+
+    // Composes and delivers `text` at `pixelSize`; returns the BMP it should have delivered.
+    std::vector<std::uint8_t> Deliver(const std::string& text, std::uint32_t pixelSize) {
+        std::vector<std::uint8_t> expected = BmpBytes(ComposeQrBitmap(text.c_str(), pixelSize));
+        DeliverQrBitmap(ComposeQrBitmap(text.c_str(), pixelSize), stream_, &image_);
+        return expected;
+    }
+
+    TMemoryStream* stream_ = nullptr;
+    TImage image_;
+};
+
+TEST_F(DeliverQrBitmapTest, StreamAndFileHoldTheSameBmp) {
+    const auto expected = Deliver("a", 3);
+    ASSERT_NE(stream_, nullptr);
+    EXPECT_EQ(stream_->Position(), stream_->Size()) << "the picture was loaded from the start";
+    EXPECT_EQ(StreamBytes(*stream_), expected);
+    EXPECT_EQ(ReadOutputFile(), expected);
+}
+
+TEST_F(DeliverQrBitmapTest, NextDeliveryReusesTheStreamAndReplacesStreamAndFile) {
+    Deliver(kWebAddress, 10);
+    const TMemoryStream* const first = stream_;
+    const auto smaller = Deliver("a", 1);
+    EXPECT_EQ(stream_, first);
+    EXPECT_EQ(StreamBytes(*stream_), smaller);
+    EXPECT_EQ(ReadOutputFile(), smaller);
+    EXPECT_EQ(std::filesystem::file_size(OutputFile()), smaller.size());
+}
+
+// What the control paints: each module's block from the top-left corner,
+// clipped by the control, and the window colour beyond the picture.
+TEST_F(DeliverQrBitmapTest, ImageShowsThePictureAtItsOwnSizeClipped) {
+    image_.resize(611, 475);
+    const struct {
+        std::uint32_t pixelSize;
+        const char* name;
+    } cases[] = {{8, "392 px, inside the control"}, {10, "490 px, clipped at the bottom"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QrBitmap reference = ComposeQrBitmap(kWebAddress.c_str(), c.pixelSize);
+        Deliver(kWebAddress, c.pixelSize);
+        const QImage shown = image_.grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(611, 475));
+
+        const QRcode& symbol = *reference.symbol;
+        const int side = symbol.width * static_cast<int>(c.pixelSize);
+        const QRgb window = image_.palette().color(QPalette::Window).rgb();
+        int mismatches = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                QRgb expected = window;
+                if (x < side && y < side) {
+                    const int module = (y / static_cast<int>(c.pixelSize)) * symbol.width +
+                                       x / static_cast<int>(c.pixelSize);
+                    expected = (symbol.data[module] & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                }
+                mismatches += (shown.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST_F(DeliverQrBitmapTest, EmptyPictureRaisesAndLeavesPictureAndFile) {
+    const auto first = Deliver("a", 3);
+    EXPECT_THROW(DeliverQrBitmap(ComposeQrBitmap("a", 0), stream_, &image_), Exception);
+    EXPECT_EQ(image_.Picture()->Bitmap()->Width(), 63);
+    EXPECT_EQ(ReadOutputFile(), first);
+}
+
+TEST_F(DeliverQrBitmapTest, StopsWhenTheFileCannotBeWritten) {
+    const auto holdLocked = [this] {
+        const int fd = open(OutputFile().c_str(), O_WRONLY | O_CREAT, 0644);
+        EXPECT_EQ(write(fd, "held", 4), 4);
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+        return fd;
+    };
+    const struct {
+        const char* name;
+        std::function<int()> arrange;  // returns a descriptor to close afterwards, or -1
+        const char* message;
+    } cases[] = {
+        {"no temp folder",
+         [this] {
+             std::filesystem::remove_all(home_ / "temp");
+             return -1;
+         },
+         stop_message::kUnableToOpenFile},
+        {"file locked by another opener", holdLocked, stop_message::kUnableToOpenFile},
+        {"device full",
+         [this] {
+             std::filesystem::create_symlink("/dev/full", OutputFile());
+             return -1;
+         },
+         stop_message::kUnableToWriteFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home_ / "temp");
+        std::filesystem::create_directory(home_ / "temp");
+        const int held = c.arrange();
+        const ChildOutcome outcome = RunInChild([this] { Deliver("a", 2); });
+        EXPECT_EQ(outcome.standardOutput, c.message);
+        EXPECT_EQ(outcome.exitStatus, 255);
+        if (held >= 0) {
+            EXPECT_EQ(ReadOutputFile(), (std::vector<std::uint8_t>{'h', 'e', 'l', 'd'}))
+                << "a held file is left as it was";
+            close(held);
+        }
+    }
+}
+
+}  // namespace
