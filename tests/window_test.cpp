@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QTest>
+#include <QTimer>
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Main.h"
+#include "QrDecode.h"
+#include "Stop.h"
+#include "TempHome.h"
+
+namespace {
+
+const std::string kInitialText =
+    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
+constexpr int kInitialModules = 49;  // version 8
+
+// Runs `action`, answering the first modal error box it opens; returns the
+// box's text, empty when none opened.
+QString AnswerErrorBox(const std::function<void()>& action) {
+    QString text;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer.start();
+    action();
+    return text;
+}
+
+// Records whether a picture was there when Image1 was first painted.
+class FirstPaintProbe : public QObject {
+public:
+    bool painted = false;
+    bool pictureAtFirstPaint = false;
+    const TForm1* form = nullptr;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            pictureAtFirstPaint = form->LastBmp() != nullptr;
+        }
+        return false;
+    }
+};
+
+class WindowTest : public TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        form_.reset(new TForm1(nullptr));
+    }
+    void TearDown() override {
+        form_.reset();
+        TempHome::TearDown();
+    }
+
+    void Show() {
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    // The text and the pixel size of the picture in the output file.
+    struct Picture {
+        std::optional<std::string> text;
+        int side = 0;
+    };
+    Picture Written() const {
+        const auto file = ReadOutputFile();
+        Picture picture;
+        if (file.size() < 54) return picture;
+        std::memcpy(&picture.side, file.data() + 18, sizeof picture.side);
+        picture.text = DecodeQrBmp(file);
+        return picture;
+    }
+
+    TFormPtr<TForm1> form_;
+};
+
+TEST_F(WindowTest, ShowsTheInitialTextAt8PixelsBeforeFirstSeen) {
+    FirstPaintProbe probe;
+    probe.form = form_.get();
+    form_->Image1->installEventFilter(&probe);
+    EXPECT_EQ(form_->LastBmp(), nullptr);
+
+    Show();
+    EXPECT_TRUE(probe.painted);
+    EXPECT_TRUE(probe.pictureAtFirstPaint);
+    const Picture written = Written();
+    EXPECT_EQ(written.text, kInitialText);
+    EXPECT_EQ(written.side, kInitialModules * 8);
+    EXPECT_EQ(form_->Image1->Picture()->Bitmap()->Width(), kInitialModules * 8);
+    EXPECT_EQ(QApplication::focusWidget(), form_->Edit1);
+}
+
+TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
+    Show();
+    EXPECT_EQ(form_->windowTitle(), "QR Code");
+    EXPECT_EQ(form_->Button1->text(), QString::fromUtf8("QR Code 생성"));
+    EXPECT_EQ(form_->Edit1->Text().size(), 76);
+    EXPECT_EQ(form_->ComboBox_PixelSize->ItemIndex(), 7);
+    EXPECT_EQ(form_->ComboBox_PixelSize->Text(), "8");
+    ASSERT_EQ(form_->ComboBox_PixelSize->count(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(form_->ComboBox_PixelSize->itemText(i), QString::number(i + 1));
+
+    for (const QSize client : {QSize(617, 502), QSize(900, 700), QSize(400, 300)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(client.width()).arg(client.height()).toStdString());
+        form_->resize(client);
+        QApplication::processEvents();
+        const int w = client.width();
+        const int h = client.height();
+        EXPECT_EQ(form_->size(), client);
+        EXPECT_EQ(form_->Image1->geometry(), QRect(3, 3, w - 6, h - 27));
+        EXPECT_EQ(form_->Panel1->geometry(), QRect(0, h - 21, w, 21));
+        EXPECT_EQ(form_->Edit1->geometry(), QRect(0, 0, w - 143, 21));
+        EXPECT_EQ(form_->ComboBox_PixelSize->geometry(), QRect(w - 143, 0, 60, 21));
+        EXPECT_EQ(form_->Button1->geometry(), QRect(w - 83, 0, 83, 21));
+    }
+}
+
+TEST_F(WindowTest, TabOrderIsTextButtonSize) {
+    Show();
+    QTest::keyClick(form_->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_->Button1);
+    QTest::keyClick(form_->Button1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_->ComboBox_PixelSize);
+}
+
+TEST_F(WindowTest, RegeneratesOnEnterButtonAndNewSize) {
+    Show();
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string text;
+        int pixelSize;
+    } cases[] = {
+        {"Enter", [&] { QTest::keyClick(form_->Edit1, Qt::Key_Return); }, "enter", 8},
+        {"button", [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }, "button", 8},
+        {"item 1 chosen from the list",
+         [&] {
+             size->showPopup();
+             size->view()->setCurrentIndex(size->model()->index(0, 0));
+             QTest::keyClick(size->view(), Qt::Key_Return);
+         },
+         "list", 1},
+        {"5 typed over the selected text",
+         [&] {
+             size->lineEdit()->selectAll();
+             QTest::keyClick(size, '5');
+         },
+         "typed", 5},
+        {"10 typed after selecting all",
+         [&] {
+             size->lineEdit()->selectAll();
+             QTest::keyClicks(size, "10");
+         },
+         "ten", 10},
+        {"arrow up in the size field", [&] { QTest::keyClick(size, Qt::Key_Up); }, "arrow", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_->Edit1->SetText(QString::fromStdString(c.text));
+        c.act();
+        const Picture written = Written();
+        EXPECT_EQ(written.text, c.text);
+        EXPECT_EQ(written.side, 21 * c.pixelSize);
+        EXPECT_EQ(size->ItemIndex(), c.pixelSize - 1);
+    }
+}
+
+TEST_F(WindowTest, TypingAloneRegeneratesNothing) {
+    Show();
+    const auto before = ReadOutputFile();
+    QTest::keyClicks(form_->Edit1, "more text");
+    QTest::keyClick(form_->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(ReadOutputFile(), before);
+    EXPECT_TRUE(form_->Edit1->Text().endsWith("more text"));
+}
+
+// A pixel size of 0 makes a 0 x 0 picture, which the image cannot load: the
+// error box tells so, the program carries on and the file is left alone.
+TEST_F(WindowTest, BackspaceInTheSizeFieldShowsAnErrorAndCarriesOn) {
+    Show();
+    const auto before = ReadOutputFile();
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    size->lineEdit()->end(false);
+    const QString message = AnswerErrorBox([&] { QTest::keyClick(size, Qt::Key_Backspace); });
+    EXPECT_TRUE(message.contains("0 x 0")) << message.toStdString();
+    EXPECT_EQ(size->ItemIndex(), -1);
+    EXPECT_EQ(size->Text(), "");
+    EXPECT_EQ(ReadOutputFile(), before);
+
+    // Carrying on: the next request works as usual.
+    QTest::keyClick(size, '3');
+    EXPECT_EQ(Written().side, kInitialModules * 3);
+}
+
+TEST_F(WindowTest, WindowIsShownEvenWhenTheFirstGenerationRaises) {
+    form_->ComboBox_PixelSize->SetItemIndex(-1);
+    const QString message = AnswerErrorBox([&] { form_->show(); });
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(OutputFile()));
+}
+
+TEST_F(WindowTest, EmptyTextEndsTheProcess) {
+    Show();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Enter", [&] { QTest::keyClick(form_->Edit1, Qt::Key_Return); }},
+        {"button", [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }},
+        {"new size", [&] {
+             form_->ComboBox_PixelSize->lineEdit()->selectAll();
+             QTest::keyClick(form_->ComboBox_PixelSize, '2');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome outcome = RunInChild([&] {
+            form_->Edit1->SetText("");
+            c.act();
+        });
+        EXPECT_EQ(outcome.standardOutput, stop_message::kNullReturned);
+        EXPECT_EQ(outcome.exitStatus, 255);
+    }
+}
+
+// The text goes to the encoder in the locale's character set.
+TEST_F(WindowTest, TextIsEncodedInTheLocaleCharacterSet) {
+    Show();
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const struct {
+        const char* locale;
+        const char* text;  // UTF-8
+        std::string bytes;
+    } cases[] = {
+        {"C.UTF-8", "plain ASCII 123", "plain ASCII 123"},
+        {"C.UTF-8", "QR 코드", "QR \xEC\xBD\x94\xEB\x93\x9C"},
+        {"C.UTF-8", "café 😀", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"C", "plain ASCII 123", "plain ASCII 123"},
+        {"C", "QR 코드", "QR ??"},
+        {"C", "café 😀", "caf? ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.text);
+        ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
+        form_->Edit1->SetText(QString::fromUtf8(c.text));
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        EXPECT_EQ(Written().text, c.bytes);
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+using ApplicationTest = TempHome;
+
+TEST_F(ApplicationTest, RunEndsWhenTheMainFormClosesAndDestroysIt) {
+    Application->CreateForm(&Form1);
+    EXPECT_EQ(Application->MainForm(), Form1);
+    bool destroyed = false;
+    QObject::connect(Form1, &QObject::destroyed, [&] { destroyed = true; });
+    QTimer::singleShot(0, Form1, [] {
+        EXPECT_NE(Form1->LastBmp(), nullptr);
+        Form1->close();
+    });
+    Application->Run();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+}  // namespace
