@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ make pkg-config
   # the program
-  qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
   # end-to-end tests in a real X server

@@ -23,6 +23,13 @@ std::string HighBytes() {
     return text;
 }
 
+// A header field by value: the records are packed, so their fields cannot be
+// bound to the references the comparison macros take.
+template <class T>
+T Field(T value) {
+    return value;
+}
+
 struct GeometryCase {
     const char* name;
     std::string text;
@@ -48,24 +55,24 @@ TEST(ComposeQrBitmap, HeadersAndGeometry) {
         EXPECT_EQ(bitmap.pixelBytes, c.pixelBytes);
 
         const BITMAPFILEHEADER& file = bitmap.fileHeader;
-        EXPECT_EQ(file.bfType, 0x4D42);
-        EXPECT_EQ(file.bfSize, c.pixelBytes + 54);
-        EXPECT_EQ(file.bfReserved1, 0);
-        EXPECT_EQ(file.bfReserved2, 0);
-        EXPECT_EQ(file.bfOffBits, 54u);
+        EXPECT_EQ(Field(file.bfType), 0x4D42);
+        EXPECT_EQ(Field(file.bfSize), c.pixelBytes + 54);
+        EXPECT_EQ(Field(file.bfReserved1), 0);
+        EXPECT_EQ(Field(file.bfReserved2), 0);
+        EXPECT_EQ(Field(file.bfOffBits), 54u);
 
         const BITMAPINFOHEADER& info = bitmap.infoHeader;
-        EXPECT_EQ(info.biSize, 40u);
-        EXPECT_EQ(info.biWidth, c.side);
-        EXPECT_EQ(info.biHeight, -c.side);
-        EXPECT_EQ(info.biPlanes, 1);
-        EXPECT_EQ(info.biBitCount, 24);
-        EXPECT_EQ(info.biCompression, 0u);
-        EXPECT_EQ(info.biSizeImage, 0u);
-        EXPECT_EQ(info.biXPelsPerMeter, 0);
-        EXPECT_EQ(info.biYPelsPerMeter, 0);
-        EXPECT_EQ(info.biClrUsed, 0u);
-        EXPECT_EQ(info.biClrImportant, 0u);
+        EXPECT_EQ(Field(info.biSize), 40u);
+        EXPECT_EQ(Field(info.biWidth), c.side);
+        EXPECT_EQ(Field(info.biHeight), -c.side);
+        EXPECT_EQ(Field(info.biPlanes), 1);
+        EXPECT_EQ(Field(info.biBitCount), 24);
+        EXPECT_EQ(Field(info.biCompression), 0u);
+        EXPECT_EQ(Field(info.biSizeImage), 0u);
+        EXPECT_EQ(Field(info.biXPelsPerMeter), 0);
+        EXPECT_EQ(Field(info.biYPelsPerMeter), 0);
+        EXPECT_EQ(Field(info.biClrUsed), 0u);
+        EXPECT_EQ(Field(info.biClrImportant), 0u);
     }
 }
 

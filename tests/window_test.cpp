@@ -130,6 +130,13 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
     }
 }
 
+TEST_F(WindowTest, IdentifiesItselfToTheDesktop) {
+    EXPECT_FALSE(form_->windowIcon().pixmap(32, 32).isNull()) << "the SVG icon is drawn";
+    EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.0");
+    EXPECT_EQ(QApplication::desktopFileName(), "qrbmp");
+    EXPECT_TRUE(form_->isWindow());
+}
+
 TEST_F(WindowTest, TabOrderIsTextButtonSize) {
     Show();
     QTest::keyClick(form_->Edit1, Qt::Key_Tab);

@@ -29,9 +29,12 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
     // Qt keeps references to these for the life of the application.
     static int argc = 1;
-    static char name[] = "qrbmp";
+    static char name[] = APPLICATION_NAME;
     static char* argv[] = {name, nullptr};
     qt_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(APPLICATION_NAME);
+    QApplication::setApplicationVersion(APPLICATION_VERSION);
+    QApplication::setDesktopFileName(APPLICATION_NAME);
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
 }
 

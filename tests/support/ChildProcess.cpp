@@ -6,6 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+bool inChild = false;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A forked child has only the thread that forked, so whatever the parent's
+// other threads held looks leaked to LeakSanitizer: no leak check there.
+extern "C" int __lsan_is_turned_off() { return inChild ? 1 : 0; }
+#endif
+
 ChildOutcome RunInChild(const std::function<void()>& body) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) std::abort();
@@ -13,6 +23,7 @@ ChildOutcome RunInChild(const std::function<void()>& body) {
     const pid_t pid = fork();
     if (pid < 0) std::abort();
     if (pid == 0) {
+        inChild = true;
         close(pipeFds[0]);
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[1]);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# End-to-end test of the built program in a real X server with real input.
+#   e2e.sh CASE QRBMP BMPDECODE XTOOL
+# Starts its own Xvfb on a free display and a fresh HOME, runs one case, and
+# ends every process it started.
+set -euo pipefail
+
+case_name=$1 qrbmp=$2 bmpdecode=$3 xtool=$4
+readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e $case_name: FAILED: $*" >&2
+    [ -s "$work/stdout" ] && echo "program stdout: $(cat "$work/stdout")" >&2
+    [ -s "$work/stderr" ] && echo "program stderr: $(cat "$work/stderr")" >&2
+    exit 1
+}
+
+# Polls `$@` every 50 ms for up to 10 s.
+eventually() {
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    eventually test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+home="$work/home"
+output="$home/temp/test.bmp"
+mkdir -p "$home" "$work/run"
+chmod 700 "$work/run"
+
+start_qrbmp() {
+    HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+        "$qrbmp" >"$work/stdout" 2>"$work/stderr" </dev/null &
+    qrbmp_pid=$!
+    pids+=("$qrbmp_pid")
+}
+
+# Waits up to 10 s for the program to end; sets `status`.
+wait_for_exit() {
+    eventually bash -c "! kill -0 $qrbmp_pid 2>/dev/null" || fail "the program did not end"
+    status=0
+    wait "$qrbmp_pid" || status=$?
+}
+
+find_window() {
+    window=$(timeout 10 xdotool search --sync --name '^QR Code$' | head -n 1) || true
+    [ -n "$window" ] || fail "no window titled 'QR Code'"
+}
+
+decoded() { "$bmpdecode" "$output" 2>/dev/null; }
+decodes_to() { [ "$(decoded)" = "$1" ]; }
+
+start_x
+case "$case_name" in
+initial_picture)
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "the file holds '$(decoded)', not the initial text"
+    # 49 modules at 8 px: 392 rows of 1176 bytes, and the 54 header bytes.
+    [ "$(stat -c %s "$output")" -eq $((392 * 1176 + 54)) ] || fail "not the 8 px picture"
+    ;;
+enter_rewrites)
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    xdotool windowfocus --sync "$window"
+    cp "$output" "$work/before.bmp"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 'typed in e2e'
+    sleep 0.5
+    cmp -s "$output" "$work/before.bmp" || fail "typing alone rewrote the file"
+    xdotool key Return
+    eventually decodes_to 'typed in e2e' || fail "Enter did not rewrite the file: '$(decoded)'"
+    ;;
+no_temp_folder)
+    "$xtool" maps >"$work/maps" &
+    pids+=($!)
+    eventually grep -q ready "$work/maps" || fail "cannot watch the screen"
+    start_qrbmp
+    wait_for_exit
+    [ "$status" -eq 255 ] || fail "exit status $status, not 255"
+    [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
+    sleep 0.2
+    ! grep -q mapped "$work/maps" || fail "a window was mapped"
+    ;;
+normal_close)
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    "$xtool" close "$window"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "exit status $status, not 0"
+    [ ! -s "$work/stdout" ] || fail "the program printed '$(cat "$work/stdout")'"
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+echo "e2e $case_name: passed"
