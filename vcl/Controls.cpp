@@ -7,6 +7,8 @@
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {
     // The picture never makes the window grow; the control takes the room it is given.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // paintEvent covers every pixel, so what lies beneath need not be drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
@@ -16,12 +18,14 @@ void TImage::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), windowColour);
         return;
     }
-    const QImage& image = picture_.Bitmap()->Image();
-    const QRect shown = image.rect() & event->rect();
+    const TBitmap& bitmap = *picture_.Bitmap();
+    const QRect shown = QRect(0, 0, bitmap.Width(), bitmap.Height()) & event->rect();
     painter.setClipRegion(QRegion(event->rect()) - shown);
     painter.fillRect(event->rect(), windowColour);
     painter.setClipping(false);
-    painter.drawImage(shown.topLeft(), image, shown);
+    if (shown.isEmpty()) return;
+    bitmap.CopyRgb32(shown, shown_);
+    painter.drawImage(shown.topLeft(), shown_);
 }
 
 namespace {

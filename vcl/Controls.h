@@ -28,6 +28,7 @@ protected:
 
 private:
     TPicture picture_;
+    QImage shown_;  // the part of the picture last painted, kept for its memory
 };
 
 // A plain strip without bevel that lays out the controls inside it.

@@ -11,15 +11,20 @@ class TBitmap {
 public:
     // Decodes a BMP file from the stream's position, which it advances past the
     // bytes read, and replaces this bitmap with it. Uncompressed 24-bit files,
-    // top-down or bottom-up, are decoded directly; other kinds go through Qt's
+    // top-down or bottom-up, are read directly; other kinds go through Qt's
     // BMP reader. Raises Exception, keeping the old bitmap, on bytes that do
-    // not decode, including a 0 x 0 image.
+    // not decode, including a 0 x 0 image and a file shorter than its headers
+    // say.
     void LoadFromStream(TStream* Stream);
 
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
     bool Empty() const { return image_.isNull(); }
     const QImage& Image() const { return image_; }
+    // Copies the pixels within `part` (clipped to the bitmap) into `into` as
+    // 32-bit RGB, which draws several times faster than the 24-bit pixels the
+    // bitmap holds; reuses the memory of `into` when it has the right size.
+    void CopyRgb32(const QRect& part, QImage& into) const;
 
 private:
     QImage image_;

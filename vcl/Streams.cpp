@@ -15,13 +15,18 @@ std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
     if (Count <= 0) return 0;
-    const auto end = static_cast<std::size_t>(position_ + Count);
+    const auto* const bytes = static_cast<const std::uint8_t*>(Buffer);
+    const auto position = static_cast<std::size_t>(position_);
+    const auto count = static_cast<std::size_t>(Count);
     try {
-        if (end > bytes_.size()) bytes_.resize(end);
+        if (position > bytes_.size()) bytes_.resize(position);  // a gap after a seek past the end
+        // Overwrite what lies at the position, append the rest: no byte is written twice.
+        const std::size_t overwritten = std::min(count, bytes_.size() - position);
+        std::memcpy(bytes_.data() + position, bytes, overwritten);
+        bytes_.insert(bytes_.end(), bytes + overwritten, bytes + count);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory while expanding memory stream");
     }
-    std::memcpy(bytes_.data() + position_, Buffer, static_cast<std::size_t>(Count));
     position_ += Count;
     return Count;
 }

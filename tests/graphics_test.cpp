@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Exception.h"
+#include "Graphics.h"
+#include "Streams.h"
+
+namespace {
+
+// A 24-bit BMP file of random pixels, rows stored top-down or bottom-up.
+std::vector<std::uint8_t> RandomBmp(int width, int height, bool topDown, std::mt19937& random) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> file(54 + rowBytes * static_cast<std::size_t>(height));
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(topDown ? -height : height));
+    file[26] = 1;
+    file[28] = 24;
+    for (std::size_t i = 54; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(random());
+    return file;
+}
+
+TMemoryStream StreamOf(const std::vector<std::uint8_t>& bytes) {
+    TMemoryStream stream;
+    stream.Write(bytes.data(), std::ssize(bytes));
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    return stream;
+}
+
+// What the image control draws must be what Qt's own BMP reader makes of the
+// same bytes, for every row width (the fast paths work four pixels at a time)
+// and both row orders.
+TEST(TBitmap, ShowsWhatQtsReaderDecodes) {
+    std::mt19937 random(20261220);
+    TBitmap bitmap;
+    QImage drawn;
+    for (const bool topDown : {true, false}) {
+        for (int width = 1; width <= 37; ++width) {
+            SCOPED_TRACE((topDown ? "top-down, width " : "bottom-up, width ") + std::to_string(width));
+            const int height = 1 + width % 5;
+            const auto file = RandomBmp(width, height, topDown, random);
+            TMemoryStream stream = StreamOf(file);
+            bitmap.LoadFromStream(&stream);
+            EXPECT_EQ(stream.Position(), stream.Size());
+            bitmap.CopyRgb32(QRect(0, 0, width, height), drawn);
+
+            const QImage expected =
+                QImage::fromData(QByteArray(reinterpret_cast<const char*>(file.data()), std::ssize(file)), "BMP")
+                    .convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
+TEST(TBitmap, RaisesOnWhatDoesNotDecodeAndKeepsThePicture) {
+    std::mt19937 random(1);
+    const auto good = RandomBmp(5, 3, true, random);
+    auto badSignature = good;
+    badSignature[0] = 'X';
+    auto empty = good;
+    std::memset(&empty[18], 0, 8);  // 0 x 0
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 1);
+    std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 30);
+
+    TBitmap bitmap;
+    TMemoryStream stream = StreamOf(good);
+    bitmap.LoadFromStream(&stream);
+    const QImage before = bitmap.Image();
+    for (const auto* bytes : {&badSignature, &empty, &truncated, &headerOnly}) {
+        TMemoryStream bad = StreamOf(*bytes);
+        EXPECT_THROW(bitmap.LoadFromStream(&bad), Exception);
+        EXPECT_EQ(bitmap.Image(), before);
+    }
+}
+
+TEST(TMemoryStream, WritesOverwriteAtThePositionAndExtend) {
+    TMemoryStream stream;
+    stream.Write("abcdef", 6);
+    stream.Seek(4, TSeekOrigin::soBeginning);
+    stream.Write("XYZ", 3);  // two bytes over, one beyond the end
+    stream.Seek(2, TSeekOrigin::soEnd);
+    stream.Write("!", 1);  // past the end: the gap reads as zeros
+    const std::vector<std::uint8_t> expected = {'a', 'b', 'c', 'd', 'X', 'Y', 'Z', 0, 0, '!'};
+    ASSERT_EQ(stream.Size(), std::ssize(expected));
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.Memory(), stream.Memory() + stream.Size()), expected);
+
+    char tail[4] = {};
+    stream.Seek(-2, TSeekOrigin::soEnd);
+    EXPECT_EQ(stream.Read(tail, 4), 2);
+    EXPECT_EQ(stream.Read(tail, 4), 0);
+    EXPECT_THROW(stream.Seek(-1, TSeekOrigin::soBeginning), Exception);
+
+    stream.Clear();
+    EXPECT_EQ(stream.Size(), 0);
+    EXPECT_EQ(stream.Position(), 0);
+}
+
+}  // namespace
