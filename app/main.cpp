@@ -1,5 +1,5 @@
-#include "Forms.h"
 #include "Main.h"
+#include "Forms.h"
 
 int main() {
     try {

@@ -23,7 +23,8 @@ const std::string kWebAddress =
     "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
 const std::string kLargestText(1273, 'a');
 
-void Generate(benchmark::State& state, TForm1* form, const std::string& text, std::uint32_t pixelSize) {
+void Generate(benchmark::State& state, TForm1* form, const std::string& text,
+              std::uint32_t pixelSize) {
     for (auto _ : state) form->GenerateQRCode(text.c_str(), pixelSize);
 }
 

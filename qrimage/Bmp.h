@@ -38,4 +38,5 @@ static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 inline constexpr std::uint16_t kBmpSignature = 0x4D42;
-inline constexpr std::uint32_t kBmpHeadersSize = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+inline constexpr std::uint32_t kBmpHeadersSize =
+    sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);

@@ -34,7 +34,7 @@ std::FILE* OpenExclusive(const std::string& path) {
     if (path.empty()) return nullptr;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    struct stat status{};
+    struct stat status {};
     const bool opened = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &status) == 0 &&
                         (!S_ISREG(status.st_mode) || ftruncate(fd, 0) == 0);
     std::FILE* const file = opened ? fdopen(fd, "wb") : nullptr;
@@ -44,7 +44,8 @@ std::FILE* OpenExclusive(const std::string& path) {
 
 }  // namespace
 
-void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces) {
+void WriteWholeFile(const std::string& path,
+                    std::span<const std::span<const std::uint8_t>> pieces) {
     std::FILE* const file = OpenExclusive(path);
     if (file == nullptr) StopProcess(stop_message::kUnableToOpenFile);
     bool written = true;

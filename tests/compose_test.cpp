@@ -78,12 +78,25 @@ TEST(ComposeQrBitmap, HeadersAndGeometry) {
 
 TEST(ComposeQrBitmap, FileStartsWithTheExactHeaderBytes) {
     const QrBitmap bitmap = ComposeQrBitmap("a", 1);
+    // clang-format off
     const std::vector<std::uint8_t> expected = {
-        'B',  'M',  0x76, 0x05, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,            // file header
-        40,   0,    0,    0,    21, 0, 0, 0, 0xEB, 0xFF, 0xFF, 0xFF,   // size, width, -21
-        1,    0,    24,   0,                                          // planes, bits
-        0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        'B', 'M',                // bfType
+        0x76, 0x05, 0, 0,        // bfSize 1398
+        0, 0, 0, 0,              // bfReserved1, bfReserved2
+        54, 0, 0, 0,             // bfOffBits
+        40, 0, 0, 0,             // biSize
+        21, 0, 0, 0,             // biWidth
+        0xEB, 0xFF, 0xFF, 0xFF,  // biHeight -21
+        1, 0,                    // biPlanes
+        24, 0,                   // biBitCount
+        0, 0, 0, 0,              // biCompression
+        0, 0, 0, 0,              // biSizeImage
+        0, 0, 0, 0,              // biXPelsPerMeter
+        0, 0, 0, 0,              // biYPelsPerMeter
+        0, 0, 0, 0,              // biClrUsed
+        0, 0, 0, 0,              // biClrImportant
     };
+    // clang-format on
     const auto file = BmpBytes(bitmap);
     ASSERT_EQ(file.size(), 1398u);
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 54), expected);
@@ -101,7 +114,8 @@ TEST(ComposeQrBitmap, EveryBlockMatchesItsModule) {
                      std::to_string(c.text.size()) + " bytes");
         const QrBitmap bitmap = ComposeQrBitmap(c.text.c_str(), c.pixelSize);
         const QRcode& symbol = *bitmap.symbol;
-        const std::size_t side = std::size_t{static_cast<std::uint32_t>(symbol.width)} * c.pixelSize;
+        const std::size_t side =
+            std::size_t{static_cast<std::uint32_t>(symbol.width)} * c.pixelSize;
         const std::size_t rowBytes = bitmap.pixelBytes / side;
         ASSERT_EQ(rowBytes * side, bitmap.pixelBytes);
         const auto pixels = bitmap.PixelArray();
@@ -159,7 +173,8 @@ TEST(ComposeQrBitmap, StopsWhenNoPictureCanBeMade) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ChildOutcome outcome = RunInChild([&] { ComposeQrBitmap(c.text.c_str(), c.pixelSize); });
+        const ChildOutcome outcome =
+            RunInChild([&] { ComposeQrBitmap(c.text.c_str(), c.pixelSize); });
         EXPECT_EQ(outcome.standardOutput, c.message);
         EXPECT_EQ(outcome.exitStatus, 255);
     }

@@ -25,12 +25,13 @@ const std::string kWebAddress =
     "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
 
 std::vector<std::uint8_t> StreamBytes(const TMemoryStream& stream) {
-    const std::span<const std::uint8_t> bytes(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+    const std::span<const std::uint8_t> bytes(stream.Memory(),
+                                              static_cast<std::size_t>(stream.Size()));
     return {bytes.begin(), bytes.end()};
 }
 
 class DeliverQrBitmapTest : public TempHome {
-protected:
+  protected:
     void TearDown() override {
         delete stream_;
         TempHome::TearDown();

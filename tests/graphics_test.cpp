@@ -47,7 +47,8 @@ TEST(TBitmap, ShowsWhatQtsReaderDecodes) {
     QImage drawn;
     for (const bool topDown : {true, false}) {
         for (int width = 1; width <= 37; ++width) {
-            SCOPED_TRACE((topDown ? "top-down, width " : "bottom-up, width ") + std::to_string(width));
+            SCOPED_TRACE((topDown ? "top-down, width " : "bottom-up, width ") +
+                         std::to_string(width));
             const int height = 1 + width % 5;
             const auto file = RandomBmp(width, height, topDown, random);
             TMemoryStream stream = StreamOf(file);
@@ -56,7 +57,8 @@ TEST(TBitmap, ShowsWhatQtsReaderDecodes) {
             bitmap.CopyRgb32(QRect(0, 0, width, height), drawn);
 
             const QImage expected =
-                QImage::fromData(QByteArray(reinterpret_cast<const char*>(file.data()), std::ssize(file)), "BMP")
+                QImage::fromData(
+                    QByteArray(reinterpret_cast<const char*>(file.data()), std::ssize(file)), "BMP")
                     .convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(expected.isNull());
             EXPECT_EQ(drawn, expected);
@@ -94,7 +96,8 @@ TEST(TMemoryStream, WritesOverwriteAtThePositionAndExtend) {
     stream.Write("!", 1);  // past the end: the gap reads as zeros
     const std::vector<std::uint8_t> expected = {'a', 'b', 'c', 'd', 'X', 'Y', 'Z', 0, 0, '!'};
     ASSERT_EQ(stream.Size(), std::ssize(expected));
-    EXPECT_EQ(std::vector<std::uint8_t>(stream.Memory(), stream.Memory() + stream.Size()), expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.Memory(), stream.Memory() + stream.Size()),
+              expected);
 
     char tail[4] = {};
     stream.Seek(-2, TSeekOrigin::soEnd);

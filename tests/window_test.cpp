@@ -42,7 +42,7 @@ QString AnswerErrorBox(const std::function<void()>& action) {
 
 // Records whether a picture was there when Image1 was first painted.
 class FirstPaintProbe : public QObject {
-public:
+  public:
     bool painted = false;
     bool pictureAtFirstPaint = false;
     const TForm1* form = nullptr;
@@ -57,7 +57,7 @@ public:
 };
 
 class WindowTest : public TempHome {
-protected:
+  protected:
     void SetUp() override {
         TempHome::SetUp();
         form_.reset(new TForm1(nullptr));
@@ -113,7 +113,8 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
     EXPECT_EQ(form_->ComboBox_PixelSize->ItemIndex(), 7);
     EXPECT_EQ(form_->ComboBox_PixelSize->Text(), "8");
     ASSERT_EQ(form_->ComboBox_PixelSize->count(), 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(form_->ComboBox_PixelSize->itemText(i), QString::number(i + 1));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(form_->ComboBox_PixelSize->itemText(i), QString::number(i + 1));
 
     for (const QSize client : {QSize(617, 502), QSize(900, 700), QSize(400, 300)}) {
         SCOPED_TRACE(QString("%1 x %2").arg(client.width()).arg(client.height()).toStdString());
@@ -231,7 +232,8 @@ TEST_F(WindowTest, EmptyTextEndsTheProcess) {
     } cases[] = {
         {"Enter", [&] { QTest::keyClick(form_->Edit1, Qt::Key_Return); }},
         {"button", [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }},
-        {"new size", [&] {
+        {"new size",
+         [&] {
              form_->ComboBox_PixelSize->lineEdit()->selectAll();
              QTest::keyClick(form_->ComboBox_PixelSize, '2');
          }},

@@ -19,7 +19,8 @@ TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent) {
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (event->key() == Qt::Key_Backspace && plain) {
         Backspace();
     } else if (plain && !text.isEmpty() && text.at(0) >= QChar(' ') && text.at(0) != QChar(0x7F)) {
@@ -32,7 +33,8 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
 void TComboBox::TypeCharacter(const QString& character) {
     QLineEdit* const field = lineEdit();
     const int start = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
-    const int replaced = field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
+    const int replaced =
+        field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
     const QString typed = field->text().replace(start, replaced, character);
     const int cursor = start + static_cast<int>(character.size());
 

@@ -6,7 +6,8 @@
 #include <clocale>
 #include <cstdio>
 
-TApplication* Application = new TApplication;  // never deleted: exit() may come from inside an event
+TApplication* Application =
+    new TApplication;  // never deleted: exit() may come from inside an event
 
 TForm::TForm(TComponent* /*Owner*/) : QWidget(nullptr) {}
 

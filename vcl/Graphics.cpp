@@ -4,8 +4,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -29,9 +29,7 @@ std::uint32_t U32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 void ReadExactly(TStream& stream, void* buffer, std::int64_t count) {
     if (stream.Read(buffer, count) != count) Invalid("the data ends early");
@@ -113,8 +111,8 @@ void Decode(TStream& stream, QImage& picture) {
                         std::to_string(height < 0 ? -std::int64_t{height} : height) + " pixels");
     }
     if (bitCount != 24 || compression != 0 || width < 0 || U16(info + 12) != 1) {
-        picture = DecodeWithQt(stream, QByteArray(reinterpret_cast<const char*>(headers),
-                                                  sizeof headers));
+        picture = DecodeWithQt(stream,
+                               QByteArray(reinterpret_cast<const char*>(headers), sizeof headers));
         return;
     }
 
@@ -136,8 +134,8 @@ void Decode(TStream& stream, QImage& picture) {
     // Held as the file has them, 24-bit. A picture of the same size that
     // nobody else shares is overwritten in place, saving the allocation.
     const QSize size(width, rows);
-    const bool reusable = picture.size() == size && picture.format() == QImage::Format_BGR888 &&
-                          picture.isDetached();
+    const bool reusable =
+        picture.size() == size && picture.format() == QImage::Format_BGR888 && picture.isDetached();
     QImage image = reusable ? std::move(picture) : QImage(size, QImage::Format_BGR888);
     if (image.isNull()) Invalid("too large to hold in memory");
     if (topDown && static_cast<std::size_t>(image.bytesPerLine()) == rowBytes) {
@@ -163,12 +161,14 @@ void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
         into = image_.copy(shown).convertToFormat(QImage::Format_RGB32);
         return;
     }
-    if (into.size() != shown.size() || into.format() != QImage::Format_RGB32 || !into.isDetached()) {
+    if (into.size() != shown.size() || into.format() != QImage::Format_RGB32 ||
+        !into.isDetached()) {
         into = QImage(shown.size(), QImage::Format_RGB32);
     }
     for (int y = 0; y < shown.height(); ++y) {
-        const std::span<const std::uint8_t> bgr(image_.constScanLine(shown.top() + y) + 3 * shown.left(),
-                                                3 * static_cast<std::size_t>(shown.width()));
+        const std::span<const std::uint8_t> bgr(
+            image_.constScanLine(shown.top() + y) + 3 * shown.left(),
+            3 * static_cast<std::size_t>(shown.width()));
         ExpandBgrRow(bgr, {reinterpret_cast<QRgb*>(into.scanLine(y)),
                            static_cast<std::size_t>(shown.width())});
     }

@@ -10,7 +10,8 @@
 inline std::vector<std::uint8_t> BmpBytes(const QrBitmap& bitmap) {
     std::vector<std::uint8_t> file(kBmpHeadersSize + bitmap.pixelBytes);
     std::memcpy(file.data(), &bitmap.fileHeader, sizeof bitmap.fileHeader);
-    std::memcpy(file.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader, sizeof bitmap.infoHeader);
+    std::memcpy(file.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader,
+                sizeof bitmap.infoHeader);
     std::ranges::copy(bitmap.PixelArray(), file.begin() + kBmpHeadersSize);
     return file;
 }

@@ -14,9 +14,10 @@
 #include <vector>
 
 class TempHome : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qrbmp-home-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qrbmp-home-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         home_ = pattern;
         std::filesystem::create_directory(home_ / "temp");
@@ -36,6 +37,6 @@ protected:
 
     std::filesystem::path home_;
 
-private:
+  private:
     std::optional<std::string> oldHome_;
 };
