@@ -22,7 +22,7 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
         if (position > bytes_.size()) bytes_.resize(position);  // a gap after a seek past the end
         // Overwrite what lies at the position, append the rest: no byte is written twice.
         const std::size_t overwritten = std::min(count, bytes_.size() - position);
-        std::memcpy(bytes_.data() + position, bytes, overwritten);
+        if (overwritten > 0) std::memcpy(bytes_.data() + position, bytes, overwritten);
         bytes_.insert(bytes_.end(), bytes + overwritten, bytes + count);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory while expanding memory stream");
