@@ -20,7 +20,7 @@
 #include "Streams.h"
 
 class TForm1 : public TForm {
-  public:  // published: made from the form resource
+public:  // published: made from the form resource
     TImage* Image1;
     TPanel* Panel1;
     TEdit* Edit1;
@@ -44,7 +44,7 @@ class TForm1 : public TForm {
     // The last picture delivered, as BMP bytes; null before the first.
     const TMemoryStream* LastBmp() const { return BmpStream; }
 
-  private:
+private:
     // Generates from the current text and pixel size.
     void RequestQRCode();
 

@@ -8,12 +8,9 @@
 #include <string>
 
 #include "QrImage.h"
+#include "SampleTexts.h"
 
 namespace {
-
-const std::string kWebAddress =
-    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
-const std::string kLargestText(1273, 'a');
 
 void Compose(benchmark::State& state, const std::string& text, std::uint32_t pixelSize) {
     for (auto _ : state) {

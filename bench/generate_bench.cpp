@@ -16,12 +16,9 @@
 #include "Main.h"
 #include "OutputFile.h"
 #include "QrImage.h"
+#include "SampleTexts.h"
 
 namespace {
-
-const std::string kWebAddress =
-    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
-const std::string kLargestText(1273, 'a');
 
 void Generate(benchmark::State& state, TForm1* form, const std::string& text,
               std::uint32_t pixelSize) {

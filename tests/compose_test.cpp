@@ -9,13 +9,10 @@
 #include "ChildProcess.h"
 #include "QrDecode.h"
 #include "QrImage.h"
+#include "SampleTexts.h"
 #include "Stop.h"
 
 namespace {
-
-const std::string kWebAddress =
-    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
-const std::string kLargestText(1273, 'a');  // the most 8-bit data version 40 holds at level H
 
 std::string HighBytes() {
     std::string text;

@@ -15,14 +15,12 @@
 #include "Controls.h"
 #include "Exception.h"
 #include "QrImage.h"
+#include "SampleTexts.h"
 #include "Stop.h"
 #include "Streams.h"
 #include "TempHome.h"
 
 namespace {
-
-const std::string kWebAddress =
-    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
 
 std::vector<std::uint8_t> StreamBytes(const TMemoryStream& stream) {
     const std::span<const std::uint8_t> bytes(stream.Memory(),
@@ -31,7 +29,7 @@ std::vector<std::uint8_t> StreamBytes(const TMemoryStream& stream) {
 }
 
 class DeliverQrBitmapTest : public TempHome {
-  protected:
+protected:
     void TearDown() override {
         delete stream_;
         TempHome::TearDown();

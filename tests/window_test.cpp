@@ -14,13 +14,12 @@
 #include "ChildProcess.h"
 #include "Main.h"
 #include "QrDecode.h"
+#include "SampleTexts.h"
 #include "Stop.h"
 #include "TempHome.h"
 
 namespace {
 
-const std::string kInitialText =
-    "https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb";
 constexpr int kInitialModules = 49;  // version 8
 
 // Runs `action`, answering the first modal error box it opens; returns the
@@ -42,7 +41,7 @@ QString AnswerErrorBox(const std::function<void()>& action) {
 
 // Records whether a picture was there when Image1 was first painted.
 class FirstPaintProbe : public QObject {
-  public:
+public:
     bool painted = false;
     bool pictureAtFirstPaint = false;
     const TForm1* form = nullptr;
@@ -57,7 +56,7 @@ class FirstPaintProbe : public QObject {
 };
 
 class WindowTest : public TempHome {
-  protected:
+protected:
     void SetUp() override {
         TempHome::SetUp();
         form_.reset(new TForm1(nullptr));
@@ -99,7 +98,7 @@ TEST_F(WindowTest, ShowsTheInitialTextAt8PixelsBeforeFirstSeen) {
     EXPECT_TRUE(probe.painted);
     EXPECT_TRUE(probe.pictureAtFirstPaint);
     const Picture written = Written();
-    EXPECT_EQ(written.text, kInitialText);
+    EXPECT_EQ(written.text, kWebAddress);
     EXPECT_EQ(written.side, kInitialModules * 8);
     EXPECT_EQ(form_->Image1->Picture()->Bitmap()->Width(), kInitialModules * 8);
     EXPECT_EQ(QApplication::focusWidget(), form_->Edit1);

@@ -13,7 +13,7 @@
 // begins no item, Backspace, or any other edit leaves no item selected
 // (ItemIndex -1). Typed text never becomes an item.
 class TComboBox : public QComboBox {
-  public:
+public:
     explicit TComboBox(QWidget* Parent = nullptr);
 
     // The selected item, -1 for none.
@@ -27,10 +27,10 @@ class TComboBox : public QComboBox {
     // unless it completes to the item already selected.
     TNotifyEvent OnChange;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     void TypeCharacter(const QString& character);
     void Backspace();
     // Selects no item while keeping the text as it stands.

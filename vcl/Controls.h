@@ -15,7 +15,7 @@ using UnicodeString = QString;
 // clipped by the control, never scaled; the rest of the control, and all of it
 // while there is no picture, in the window colour.
 class TImage : public QWidget {
-  public:
+public:
     explicit TImage(QWidget* Parent = nullptr);
 
     TPicture* Picture() { return &picture_; }
@@ -23,22 +23,22 @@ class TImage : public QWidget {
     // while the control is hidden.
     void Repaint() { repaint(); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     TPicture picture_;
     QImage shown_;  // the part of the picture last painted, kept for its memory
 };
 
 // A plain strip without bevel that lays out the controls inside it.
 class TPanel : public QWidget {
-  public:
+public:
     explicit TPanel(QWidget* Parent = nullptr) : QWidget(Parent) {}
 };
 
 class TEdit : public QLineEdit {
-  public:
+public:
     explicit TEdit(QWidget* Parent = nullptr) : QLineEdit(Parent) {}
 
     UnicodeString Text() const { return text(); }
@@ -49,12 +49,12 @@ class TEdit : public QLineEdit {
     // sets it to 0 keeps the key from the field.
     TKeyPressEvent OnKeyPress;
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TButton : public QPushButton {
-  public:
+public:
     explicit TButton(QWidget* Parent = nullptr);
 
     TNotifyEvent OnClick;

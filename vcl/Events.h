@@ -18,7 +18,7 @@ using WideChar = char16_t;
 
 template <class... Args>
 class TEvent {
-  public:
+public:
     TEvent() = default;
     template <class T>
     TEvent(T* object, void (T::*handler)(TObject* Sender, Args...))
@@ -31,7 +31,7 @@ class TEvent {
         handler_(Sender, std::forward<Args>(args)...);
     }
 
-  private:
+private:
     std::function<void(TObject*, Args...)> handler_;
 };
 

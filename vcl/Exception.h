@@ -6,13 +6,13 @@
 #include <string>
 
 class Exception : public std::exception {
-  public:
+public:
     explicit Exception(std::string Message) : message_(std::move(Message)) {}
 
     // The text shown to the user, UTF-8.
     const std::string& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
-  private:
+private:
     std::string message_;
 };

@@ -15,7 +15,7 @@
 class QApplication;
 
 class TForm : public QWidget {
-  public:
+public:
     // Owner is the component that answers for the form; forms are top-level
     // windows, owned by Application when it created them.
     explicit TForm(TComponent* Owner);
@@ -29,10 +29,10 @@ class TForm : public QWidget {
     // Fires OnDestroy; FormDeleter calls it before deleting the form.
     void BeforeDestruction();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     bool destroying_ = false;
 };
 
@@ -47,7 +47,7 @@ template <class T = TForm>
 using TFormPtr = std::unique_ptr<T, FormDeleter>;
 
 class TApplication {
-  public:
+public:
     TApplication();
     ~TApplication();
 
@@ -75,7 +75,7 @@ class TApplication {
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-  private:
+private:
     void AddForm(TFormPtr<> form);
 
     std::unique_ptr<QApplication> qt_;

@@ -8,7 +8,7 @@
 class TStream;
 
 class TBitmap {
-  public:
+public:
     // Decodes a BMP file from the stream's position, which it advances past the
     // bytes read, and replaces this bitmap with it. Uncompressed 24-bit files,
     // top-down or bottom-up, are read directly; other kinds go through Qt's
@@ -26,17 +26,17 @@ class TBitmap {
     // bitmap holds; reuses the memory of `into` when it has the right size.
     void CopyRgb32(const QRect& part, QImage& into) const;
 
-  private:
+private:
     QImage image_;
 };
 
 class TPicture {
-  public:
+public:
     // The picture's bitmap, made empty on first use.
     TBitmap* Bitmap();
-    // True until a bitmap has been asked for.
+    // True while there is no bitmap, or an empty one.
     bool Empty() const { return !bitmap_ || bitmap_->Empty(); }
 
-  private:
+private:
     std::unique_ptr<TBitmap> bitmap_;
 };

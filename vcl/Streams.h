@@ -8,7 +8,7 @@
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
-  public:
+public:
     virtual ~TStream() = default;
 
     // Copies up to Count bytes from the position into Buffer and advances the
@@ -26,7 +26,7 @@ class TStream {
 };
 
 class TMemoryStream : public TStream {
-  public:
+public:
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
@@ -37,7 +37,7 @@ class TMemoryStream : public TStream {
     // The stream's bytes, Size() of them; valid until the next Write or Clear.
     const std::uint8_t* Memory() const { return bytes_.data(); }
 
-  private:
+private:
     std::vector<std::uint8_t> bytes_;
     std::int64_t position_ = 0;
 };

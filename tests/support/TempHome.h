@@ -14,7 +14,7 @@
 #include <vector>
 
 class TempHome : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "qrbmp-home-XXXXXX").string();
@@ -37,6 +37,6 @@ class TempHome : public testing::Test {
 
     std::filesystem::path home_;
 
-  private:
+private:
     std::optional<std::string> oldHome_;
 };
