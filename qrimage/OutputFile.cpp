@@ -4,10 +4,14 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "Stop.h"
 
@@ -28,31 +32,98 @@ std::string NativePath(const std::string& path) {
 
 namespace {
 
-// The file open for writing and locked, or null. Only a regular file is
-// truncated: devices and pipes take the bytes as they come.
-std::FILE* OpenExclusive(const std::string& path) {
-    if (path.empty()) return nullptr;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat status {};
-    const bool opened = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &status) == 0 &&
-                        (!S_ISREG(status.st_mode) || ftruncate(fd, 0) == 0);
-    std::FILE* const file = opened ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) close(fd);
-    return file;
+// An open file descriptor, closed when it goes out of scope; -1 for none.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int get() const { return fd_; }
+    // Closes now; false when closing reports an error (a late write failure).
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Opens the file for writing, created when missing but not yet truncated, and
+// locks it whole against every other opener: an flock lock for programs that
+// use flock, and an open-file-description lock, which POSIX record locks
+// (fcntl, lockf) also conflict with. The open does not wait for a reader of a
+// pipe (the descriptor stays non-blocking). -1 when the open or either lock
+// fails.
+FileDescriptor OpenLocked(const std::string& path) {
+    if (path.empty()) return FileDescriptor(-1);
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (file.get() < 0) return file;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // from offset 0, l_len 0: to the end, however long
+    const bool locked = flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+                        fcntl(file.get(), F_OFD_SETLK, &whole) == 0;
+    return locked ? std::move(file) : FileDescriptor(-1);
+}
+
+// Writes the pieces back to back at the file's offset, in as few calls as
+// the system allows.
+bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+    std::vector<iovec> rest;
+    for (const auto piece : pieces) {
+        if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    }
+    std::span<iovec> left(rest);
+    while (!left.empty()) {
+        const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        // Drop what went out: whole pieces, then the front of a piece half written.
+        auto done = static_cast<std::size_t>(n);
+        while (!left.empty() && done >= left.front().iov_len) {
+            done -= left.front().iov_len;
+            left = left.subspan(1);
+        }
+        if (done > 0) {
+            left.front().iov_base = static_cast<std::uint8_t*>(left.front().iov_base) + done;
+            left.front().iov_len -= done;
+        }
+    }
+    return true;
+}
+
+// Reserves room for `size` bytes in a file that now has `status`, so that
+// running out of disk space shows before the first byte of the old file
+// changes. A file system that cannot reserve space says so, and the write
+// goes ahead without it.
+bool Reserve(int fd, const struct stat& status, off_t size) {
+    constexpr off_t kBlockBytes = 512;  // the unit of st_blocks
+    if (status.st_blocks * kBlockBytes >= size || fallocate(fd, 0, 0, size) == 0) return true;
+    return errno == EOPNOTSUPP;
 }
 
 }  // namespace
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
-    std::FILE* const file = OpenExclusive(path);
-    if (file == nullptr) StopProcess(stop_message::kUnableToOpenFile);
-    bool written = true;
-    for (const auto piece : pieces) {
-        written = written && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
-    }
-    // Closing flushes the buffer and drops the lock; its failure is a failed write too.
-    const bool closed = std::fclose(file) == 0;
+    FileDescriptor file = OpenLocked(path);
+    if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
+
+    const auto size = static_cast<off_t>(std::accumulate(
+        pieces.begin(), pieces.end(), std::size_t{0},
+        [](std::size_t total, std::span<const std::uint8_t> piece) { return total + piece.size(); }));
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
+    // A regular file is overwritten in place from offset 0 and then cut to the
+    // new size; devices and pipes take the bytes as they come.
+    const bool regular = S_ISREG(status.st_mode);
+    // Writes to a pipe or a device wait for room as usual.
+    bool written = regular ? Reserve(file.get(), status, size) : fcntl(file.get(), F_SETFL, 0) == 0;
+    written = written && WriteAll(file.get(), pieces);
+    written = written && (!regular || status.st_size <= size || ftruncate(file.get(), size) == 0);
+    // Closing drops both locks; a failure reported there is a failed write too.
+    const bool closed = file.Close();
     if (!written || !closed) StopProcess(stop_message::kUnableToWriteFile);
 }

@@ -1,7 +1,6 @@
 // The fixed output file every picture is also written to.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +14,12 @@ inline constexpr char kOutputPath[] = "C:/temp/test.bmp";
 std::string NativePath(const std::string& path);
 
 // Replaces the file at `path` with the pieces, back to back. The file is
-// opened write-only, created or truncated, and locked against every other
-// opener while it is written. Stops the process with "Unable to open file"
-// when the open or the lock fails, and with "Unable to write file" when a
-// write or the close fails.
+// opened write-only and created when missing, without waiting for the reader
+// of a pipe, and locked against every other opener while it is written (flock
+// and record locks alike). A regular file keeps its inode: room for the new
+// size is reserved first, then the bytes are written over the old ones and the
+// file is cut to the new size, so that a full disk leaves the old picture
+// whole. Stops the process with "Unable to open file" when the open or a lock
+// fails, and with "Unable to write file" when reserving, a write, the cut or
+// the close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);

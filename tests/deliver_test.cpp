@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QPixmap>
+#include <csignal>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -55,13 +58,26 @@ TEST_F(DeliverQrBitmapTest, StreamAndFileHoldTheSameBmp) {
 }
 
 TEST_F(DeliverQrBitmapTest, NextDeliveryReusesTheStreamAndReplacesStreamAndFile) {
-    Deliver(kWebAddress, 10);
+    Deliver("a", 1);
     const TMemoryStream* const first = stream_;
-    const auto smaller = Deliver("a", 1);
-    EXPECT_EQ(stream_, first);
-    EXPECT_EQ(StreamBytes(*stream_), smaller);
-    EXPECT_EQ(ReadOutputFile(), smaller);
-    EXPECT_EQ(std::filesystem::file_size(OutputFile()), smaller.size());
+    struct stat initial {};
+    ASSERT_EQ(stat(OutputFile().c_str(), &initial), 0);
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint32_t pixelSize;
+    } cases[] = {{"bigger", kWebAddress, 10}, {"smaller", "a", 2}, {"same size", "b", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = Deliver(c.text, c.pixelSize);
+        EXPECT_EQ(stream_, first);
+        EXPECT_EQ(StreamBytes(*stream_), expected);
+        EXPECT_EQ(ReadOutputFile(), expected);
+        EXPECT_EQ(std::filesystem::file_size(OutputFile()), expected.size());
+        struct stat now {};
+        ASSERT_EQ(stat(OutputFile().c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, initial.st_ino) << "the file is rewritten in place";
+    }
 }
 
 // What the control paints: each module's block from the top-left corner,
@@ -106,11 +122,22 @@ TEST_F(DeliverQrBitmapTest, EmptyPictureRaisesAndLeavesPictureAndFile) {
 }
 
 TEST_F(DeliverQrBitmapTest, StopsWhenTheFileCannotBeWritten) {
-    const auto holdLocked = [this] {
-        const int fd = open(OutputFile().c_str(), O_WRONLY | O_CREAT, 0644);
-        EXPECT_EQ(write(fd, "held", 4), 4);
-        EXPECT_EQ(flock(fd, LOCK_EX), 0);
-        return fd;
+    // Another program holds the file open, locked in one of the usual ways.
+    const auto heldWith = [this](std::function<bool(int)> lock) {
+        return [this, lock] {
+            const int fd = open(OutputFile().c_str(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_EQ(write(fd, "held", 4), 4);
+            EXPECT_TRUE(lock(fd));
+            return fd;
+        };
+    };
+    const auto recordLock = [](int command) {
+        return [command](int fd) {
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            return fcntl(fd, command, &whole) == 0;
+        };
     };
     const struct {
         const char* name;
@@ -123,7 +150,13 @@ TEST_F(DeliverQrBitmapTest, StopsWhenTheFileCannotBeWritten) {
              return -1;
          },
          stop_message::kUnableToOpenFile},
-        {"file locked by another opener", holdLocked, stop_message::kUnableToOpenFile},
+        {"flock", heldWith([](int fd) { return flock(fd, LOCK_EX) == 0; }),
+         stop_message::kUnableToOpenFile},
+        {"POSIX record lock", heldWith(recordLock(F_SETLK)), stop_message::kUnableToOpenFile},
+        {"lockf", heldWith([](int fd) { return lockf(fd, F_LOCK, 0) == 0; }),
+         stop_message::kUnableToOpenFile},
+        {"open file description lock", heldWith(recordLock(F_OFD_SETLK)),
+         stop_message::kUnableToOpenFile},
         {"device full",
          [this] {
              std::filesystem::create_symlink("/dev/full", OutputFile());
@@ -145,6 +178,49 @@ TEST_F(DeliverQrBitmapTest, StopsWhenTheFileCannotBeWritten) {
             close(held);
         }
     }
+}
+
+// A disk too full for the new picture: the old one stays whole.
+TEST_F(DeliverQrBitmapTest, FailedWriteKeepsTheLastPicture) {
+    const auto good = Deliver("a", 3);
+    const ChildOutcome outcome = RunInChild([this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{.rlim_cur = 100'000, .rlim_max = 100'000};  // below the 721 KB picture
+        setrlimit(RLIMIT_FSIZE, &room);
+        Deliver(kWebAddress, 10);
+    });
+    EXPECT_EQ(outcome.standardOutput, stop_message::kUnableToWriteFile);
+    EXPECT_EQ(outcome.exitStatus, 255);
+    EXPECT_EQ(ReadOutputFile(), good);
+}
+
+TEST_F(DeliverQrBitmapTest, PipeAtTheFilesPlace) {
+    ASSERT_EQ(mkfifo(OutputFile().c_str(), 0644), 0);
+    const auto deliverInChild = [this] {
+        return RunInChild([this] {
+            alarm(10);  // a hang ends the child by a signal instead of blocking the test
+            Deliver("a", 2);
+        });
+    };
+
+    const ChildOutcome unread = deliverInChild();
+    EXPECT_EQ(unread.standardOutput, stop_message::kUnableToOpenFile) << "nobody reads the pipe";
+    EXPECT_EQ(unread.exitStatus, 255);
+
+    // The picture (5,430 bytes) fits in the pipe's buffer, so the reader can
+    // take it once the writer is done.
+    const int reader = open(OutputFile().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ChildOutcome read = deliverInChild();
+    EXPECT_EQ(read.standardOutput, "");
+    EXPECT_EQ(read.exitStatus, 0);
+    std::vector<std::uint8_t> received;
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        received.insert(received.end(), buffer, buffer + n);
+    }
+    close(reader);
+    EXPECT_EQ(received, BmpBytes(ComposeQrBitmap("a", 2)));
 }
 
 }  // namespace

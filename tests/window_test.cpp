@@ -248,30 +248,42 @@ TEST_F(WindowTest, EmptyTextEndsTheProcess) {
     }
 }
 
-// The text goes to the encoder in the locale's character set.
+// The text goes to the encoder in the character set the user's locale names,
+// whether or not that locale is installed (only C.UTF-8 is, on a minimal system).
 TEST_F(WindowTest, TextIsEncodedInTheLocaleCharacterSet) {
     Show();
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
     const struct {
+        const char* variable;
         const char* locale;
         const char* text;  // UTF-8
         std::string bytes;
     } cases[] = {
-        {"C.UTF-8", "plain ASCII 123", "plain ASCII 123"},
-        {"C.UTF-8", "QR 코드", "QR \xEC\xBD\x94\xEB\x93\x9C"},
-        {"C.UTF-8", "café 😀", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
-        {"C", "plain ASCII 123", "plain ASCII 123"},
-        {"C", "QR 코드", "QR ??"},
-        {"C", "café 😀", "caf? ?"},
+        {"LANG", "C.UTF-8", "QR 코드", "QR \xEC\xBD\x94\xEB\x93\x9C"},
+        {"LANG", "C.UTF-8", "café 😀", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"LANG", "en_US.UTF-8", "한글 QR", "\xED\x95\x9C\xEA\xB8\x80 QR"},
+        {"LANG", "ko_KR.EUC-KR", "한글 QR", "\xC7\xD1\xB1\xDB QR"},
+        {"LC_CTYPE", "de_DE.ISO-8859-1@euro", "café 한", "caf\xE9 ?"},
+        {"LC_ALL", "ko_KR.EUC-KR", "한글 QR", "\xC7\xD1\xB1\xDB QR"},
+        {"LANG", "C", "plain ASCII 123", "plain ASCII 123"},
+        {"LANG", "C", "한글 QR", "?? QR"},
+        {"LANG", "POSIX", "café 😀", "caf? ?"},
+        {"LANG", "ko_KR", "한글 QR", "?? QR"},
+        {nullptr, nullptr, "café", "caf?"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + ": " + c.text);
-        ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
-        form_->Edit1->SetText(QString::fromUtf8(c.text));
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        SCOPED_TRACE(std::string(c.locale ? c.locale : "no locale") + ": " + c.text);
+        std::filesystem::remove(OutputFile());
+        const ChildOutcome outcome = RunInChild([&] {
+            for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
+            if (c.variable != nullptr) setenv(c.variable, c.locale, 1);
+            std::setlocale(LC_ALL, "C");  // as a program starts
+            std::setlocale(LC_ALL, "");   // and as it then sets it
+            form_->Edit1->SetText(QString::fromUtf8(c.text));
+            QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(Written().text, c.bytes);
     }
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 using ApplicationTest = TempHome;

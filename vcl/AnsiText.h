@@ -4,8 +4,13 @@
 #include <QString>
 #include <string>
 
-// Converts `text` to the character set of the C library's current locale (set
-// from the environment at start-up: UTF-8 for most users, ASCII in the C
-// locale), one character at a time with the library's own conversion. A
-// character the set lacks becomes '?'.
+// Converts `text` to the user's character set; a character the set lacks
+// becomes '?'.
+//
+// The set is the one of the C library's locale, set from the environment at
+// start-up. When that locale could not be loaded (a name such as
+// en_US.UTF-8 on a system that has only C.UTF-8), the library stays in the C
+// locale; the set is then the one the environment's locale name asks for
+// (LC_ALL, else LC_CTYPE, else LANG: the part after the dot), through iconv.
+// A name without one ("C", "POSIX", none set) means ASCII.
 std::string ToAnsiString(const QString& text);

@@ -1,0 +1,97 @@
+// The output file's step over an existing file of the same size, against its
+// floor (open, pwrite of the same bytes in place, close) and against
+// truncating the file to 0 before writing it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OutputFile.h"
+#include "QrImage.h"
+#include "SampleTexts.h"
+
+namespace {
+
+// The file of a composed picture and the path it goes to, already holding it.
+struct Fixture {
+    Fixture(const std::string& directory, const std::string& text, std::uint32_t pixelSize)
+        : path(directory + "/test-" + std::to_string(pixelSize) + ".bmp") {
+        const QrBitmap bitmap = ComposeQrBitmap(text.c_str(), pixelSize);
+        bytes.resize(kBmpHeadersSize + bitmap.pixelBytes);
+        std::memcpy(bytes.data(), &bitmap.fileHeader, sizeof bitmap.fileHeader);
+        std::memcpy(bytes.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader,
+                    sizeof bitmap.infoHeader);
+        std::ranges::copy(bitmap.PixelArray(), bytes.begin() + kBmpHeadersSize);
+        const std::span<const std::uint8_t> all(bytes);
+        pieces = {all.first(14), all.subspan(14, 40), all.subspan(kBmpHeadersSize)};
+        WriteWholeFile(path, pieces);
+    }
+
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::array<std::span<const std::uint8_t>, 3> pieces;
+};
+
+void WriteFile(benchmark::State& state, const Fixture* f) {
+    for (auto _ : state) WriteWholeFile(f->path, f->pieces);
+}
+
+void Floor(benchmark::State& state, const Fixture* f) {
+    for (auto _ : state) {
+        const int fd = open(f->path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (pwrite(fd, f->bytes.data(), f->bytes.size(), 0) != std::ssize(f->bytes)) {
+            state.SkipWithError("pwrite failed");
+        }
+        close(fd);
+    }
+}
+
+void TruncateFirst(benchmark::State& state, const Fixture* f) {
+    for (auto _ : state) {
+        const int fd = open(f->path.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);
+        if (write(fd, f->bytes.data(), f->bytes.size()) != std::ssize(f->bytes)) {
+            state.SkipWithError("write failed");
+        }
+        close(fd);
+    }
+}
+
+void Register(const std::string& name, void (*body)(benchmark::State&, const Fixture*),
+              const Fixture* fixture) {
+    benchmark::RegisterBenchmark(name.c_str(), body, fixture)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::string directory =
+        (std::filesystem::temp_directory_path() / "qrbmp-file-bench-XXXXXX").string();
+    if (mkdtemp(directory.data()) == nullptr) return 1;
+    {
+        const Fixture start(directory, kWebAddress, 8);    // 461 KB
+        const Fixture largest(directory, kLargestText, 10);  // 9.4 MB
+        for (const auto& [label, fixture] : {std::pair{"461KB", &start}, {"9.4MB", &largest}}) {
+            Register(std::string("WriteWholeFile/") + label, WriteFile, fixture);
+            Register(std::string("Floor/") + label, Floor, fixture);
+            Register(std::string("TruncateFirst/") + label, TruncateFirst, fixture);
+        }
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    std::filesystem::remove_all(directory);
+    return 0;
+}
