@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "qrbmp-file-bench-XXXXXX").string();
     if (mkdtemp(directory.data()) == nullptr) return 1;
     {
-        const Fixture start(directory, kWebAddress, 8);    // 461 KB
+        const Fixture start(directory, kWebAddress, 8);      // 461 KB
         const Fixture largest(directory, kLargestText, 10);  // 9.4 MB
         for (const auto& [label, fixture] : {std::pair{"461KB", &start}, {"9.4MB", &largest}}) {
             Register(std::string("WriteWholeFile/") + label, WriteFile, fixture);

@@ -1,17 +1,28 @@
 // A whole generation as the window runs it (compose, stream, load, repaint,
-// file) against its floor: the encoder alone, filling a pixel array of the
-// same size, and writing as many bytes to the same file. Runs on Qt's
-// offscreen platform with a throwaway HOME.
+// file) against its floor: the encoder, filling a pixel array of the same
+// size, the two copies the design needs (into the stream and into the
+// bitmap) and the file step's own floor (writing the same bytes in place over
+// an existing file). Also: start-up to the first picture against a bare Qt
+// window with one line edit, and the resident memory after many generations.
+// Runs on Qt's offscreen platform with a throwaway HOME.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <qrencode.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "Main.h"
 #include "OutputFile.h"
@@ -20,30 +31,91 @@
 
 namespace {
 
-void Generate(benchmark::State& state, TForm1* form, const std::string& text,
-              std::uint32_t pixelSize) {
-    for (auto _ : state) form->GenerateQRCode(text.c_str(), pixelSize);
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
-void Floor(benchmark::State& state, const std::string& text, std::uint32_t pixelSize) {
-    const QrBitmap bitmap = ComposeQrBitmap(text.c_str(), pixelSize);
-    const std::size_t fileBytes = kBmpHeadersSize + bitmap.pixelBytes;
+// Generations at the pixel sizes given, in turn.
+void Generate(benchmark::State& state, TForm1* form, const std::string& text,
+              std::vector<std::uint32_t> pixelSizes) {
+    std::size_t turn = 0;
+    const long faults = MinorFaults();
+    for (auto _ : state) form->GenerateQRCode(text.c_str(), pixelSizes[turn++ % pixelSizes.size()]);
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void Floor(benchmark::State& state, const std::string& text,
+           std::vector<std::uint32_t> pixelSizes) {
+    std::vector<std::size_t> fileBytes;
+    for (const std::uint32_t p : pixelSizes) {
+        fileBytes.push_back(kBmpHeadersSize + ComposeQrBitmap(text.c_str(), p).pixelBytes);
+    }
+    const std::size_t largest = *std::ranges::max_element(fileBytes);
+    std::vector<char> stream(largest), bitmap(largest);
     const std::string path = NativePath(kOutputPath);
+    std::size_t turn = 0;
     for (auto _ : state) {
+        const std::size_t bytes = fileBytes[turn++ % fileBytes.size()];
         QRcode* const symbol = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1);
-        auto* const pixels = static_cast<char*>(std::malloc(fileBytes));
-        std::memset(pixels, 0xFF, fileBytes);
-        std::FILE* const file = std::fopen(path.c_str(), "wb");
-        std::fwrite(pixels, 1, fileBytes, file);
-        std::fclose(file);
+        auto* const pixels = static_cast<char*>(std::malloc(bytes));
+        std::memset(pixels, 0xFF, bytes);
+        std::memcpy(stream.data(), pixels, bytes);
+        std::memcpy(bitmap.data(), stream.data(), bytes);
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (pwrite(fd, bitmap.data(), bytes, 0) != static_cast<ssize_t>(bytes)) {
+            state.SkipWithError("pwrite failed");
+        }
+        close(fd);
+        benchmark::ClobberMemory();
         std::free(pixels);
         QRcode_free(symbol);
     }
 }
 
+// Starts `program` and waits until its output file has been written, then kills it.
+void StartUp(benchmark::State& state, const std::string& program, const std::string& home) {
+    const std::string folder = home + "/temp";
+    const std::string file = folder + "/test.bmp";
+    for (auto _ : state) {
+        std::filesystem::remove(file);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        alignas(inotify_event) char events[4096];
+        while (!std::filesystem::exists(file)) {
+            if (read(watch, events, sizeof events) <= 0) break;
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(watch);
+    }
+}
+
+// Resident memory after 1000 generations alternating between 9 and 10 px.
+void ResidentAfterAlternating(benchmark::State& state, TForm1* form) {
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) form->GenerateQRCode(kLargestText.c_str(), 9 + i % 2);
+    }
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            state.counters["VmRSS_MiB"] = std::stod(line.substr(6)) / 1024;
+    }
+}
+
 template <class... Args>
-void Register(const char* name, Args&&... args) {
-    benchmark::RegisterBenchmark(name, std::forward<Args>(args)...)
+benchmark::internal::Benchmark* Register(const char* name, Args&&... args) {
+    return benchmark::RegisterBenchmark(name, std::forward<Args>(args)...)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(15)
         ->ReportAggregatesOnly(true);
@@ -65,10 +137,22 @@ int main(int argc, char** argv) {
         form->show();  // the first generation, and Image1 visible so that Repaint paints
         QApplication::processEvents();
 
-        Register("Generate/web_address_8px", Generate, form.get(), kWebAddress, 8);
-        Register("Floor/web_address_8px", Floor, kWebAddress, 8);
-        Register("Generate/1273_bytes_10px", Generate, form.get(), kLargestText, 10);
-        Register("Floor/1273_bytes_10px", Floor, kLargestText, 10);
+        using Sizes = std::vector<std::uint32_t>;
+        Register("Generate/web_address_8px", Generate, form.get(), kWebAddress, Sizes{8});
+        Register("Floor/web_address_8px", Floor, kWebAddress, Sizes{8});
+        Register("Generate/1273_bytes_10px", Generate, form.get(), kLargestText, Sizes{10});
+        Register("Floor/1273_bytes_10px", Floor, kLargestText, Sizes{10});
+        Register("Generate/1273_bytes_9_10px", Generate, form.get(), kLargestText, Sizes{9, 10});
+        Register("Floor/1273_bytes_9_10px", Floor, kLargestText, Sizes{9, 10});
+        Register("StartUp/qrbmp", StartUp, std::string(QRBMP_PROGRAM), home)
+            ->Iterations(3)
+            ->UseRealTime();
+        Register("StartUp/bare_window", StartUp, std::string(BARE_WINDOW_PROGRAM), home)
+            ->Iterations(3)
+            ->UseRealTime();
+        Register("Resident/1000_alternating", ResidentAfterAlternating, form.get())
+            ->Iterations(1)
+            ->Repetitions(1);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

@@ -63,8 +63,8 @@ FileDescriptor OpenLocked(const std::string& path) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from offset 0, l_len 0: to the end, however long
-    const bool locked = flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
-                        fcntl(file.get(), F_OFD_SETLK, &whole) == 0;
+    const bool locked =
+        flock(file.get(), LOCK_EX | LOCK_NB) == 0 && fcntl(file.get(), F_OFD_SETLK, &whole) == 0;
     return locked ? std::move(file) : FileDescriptor(-1);
 }
 
@@ -111,9 +111,11 @@ void WriteWholeFile(const std::string& path,
     FileDescriptor file = OpenLocked(path);
     if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
 
-    const auto size = static_cast<off_t>(std::accumulate(
-        pieces.begin(), pieces.end(), std::size_t{0},
-        [](std::size_t total, std::span<const std::uint8_t> piece) { return total + piece.size(); }));
+    const auto size = static_cast<off_t>(
+        std::accumulate(pieces.begin(), pieces.end(), std::size_t{0},
+                        [](std::size_t total, std::span<const std::uint8_t> piece) {
+                            return total + piece.size();
+                        }));
     struct stat status {};
     if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
     // A regular file is overwritten in place from offset 0 and then cut to the

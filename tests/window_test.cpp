@@ -188,6 +188,36 @@ TEST_F(WindowTest, RegeneratesOnEnterButtonAndNewSize) {
     }
 }
 
+// A new picture repaints where it and the old one lie, and nothing else: a
+// smaller picture leaves no trace of the larger one on screen.
+TEST_F(WindowTest, NewPictureRepaintsWhereTheOldAndTheNewLie) {
+    Show();
+    struct PaintedRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                painted |= static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } probe;
+    form_->Image1->installEventFilter(&probe);
+    const struct {
+        int itemIndex;
+        QRect expected;  // within the 611 x 475 image area
+    } cases[] = {
+        {9, QRect(0, 0, 490, 475)},  // from 392 px to 490 px, clipped at the bottom
+        {0, QRect(0, 0, 490, 475)},  // from 490 px to 49 px
+        {1, QRect(0, 0, 98, 98)},    // from 49 px to 98 px
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.itemIndex + 1);
+        form_->ComboBox_PixelSize->SetItemIndex(c.itemIndex);
+        probe.painted = {};
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        EXPECT_EQ(probe.painted & form_->Image1->rect(), QRegion(c.expected));
+    }
+}
+
 TEST_F(WindowTest, TypingAloneRegeneratesNothing) {
     Show();
     const auto before = ReadOutputFile();

@@ -10,8 +10,8 @@
 #include <cwchar>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 

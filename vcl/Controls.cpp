@@ -11,20 +11,24 @@ TImage::TImage(QWidget* Parent) : QWidget(Parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QRect TImage::PictureRect() {
+    if (picture_.Empty()) return {};
+    const TBitmap& bitmap = *picture_.Bitmap();
+    return {0, 0, bitmap.Width(), bitmap.Height()};
+}
+
+void TImage::Repaint() { repaint(pictureOnScreen_ | PictureRect()); }
+
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor windowColour = palette().color(QPalette::Window);
-    if (picture_.Empty()) {
-        painter.fillRect(event->rect(), windowColour);
-        return;
-    }
-    const TBitmap& bitmap = *picture_.Bitmap();
-    const QRect shown = QRect(0, 0, bitmap.Width(), bitmap.Height()) & event->rect();
-    painter.setClipRegion(QRegion(event->rect()) - shown);
+    const QRect shown = PictureRect() & event->rect();
+    pictureOnScreen_ = (pictureOnScreen_ - event->region()) | (event->region() & shown);
+    painter.setClipRegion(event->region() - shown);
     painter.fillRect(event->rect(), windowColour);
-    painter.setClipping(false);
     if (shown.isEmpty()) return;
-    bitmap.CopyRgb32(shown, shown_);
+    painter.setClipping(false);
+    picture_.Bitmap()->CopyRgb32(shown, shown_);
     painter.drawImage(shown.topLeft(), shown_);
 }
 

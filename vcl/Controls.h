@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QWidget>
 
 #include "Events.h"
@@ -19,16 +20,21 @@ public:
     explicit TImage(QWidget* Parent = nullptr);
 
     TPicture* Picture() { return &picture_; }
-    // Paints at once, not at the next turn of the event loop; does nothing
-    // while the control is hidden.
-    void Repaint() { repaint(); }
+    // Paints at once, not at the next turn of the event loop, what the picture
+    // covers and what earlier pictures left on screen: the rest of the control
+    // shows the background already. Does nothing while the control is hidden.
+    void Repaint();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture's own rectangle, from the top-left corner; empty without one.
+    QRect PictureRect();
+
     TPicture picture_;
-    QImage shown_;  // the part of the picture last painted, kept for its memory
+    QImage shown_;             // the part of the picture last painted, kept for its memory
+    QRegion pictureOnScreen_;  // where pictures were painted and not painted over since
 };
 
 // A plain strip without bevel that lays out the controls inside it.

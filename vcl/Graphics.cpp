@@ -10,37 +10,79 @@
 #include <limits>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "Bmp.h"
 #include "Exception.h"
 #include "Streams.h"
 
 namespace {
 
-constexpr std::uint16_t kSignature = 0x4D42;  // "BM"
-constexpr int kFileHeaderBytes = 14;
-constexpr int kInfoHeaderBytes = 40;
-
 [[noreturn]] void Invalid(const std::string& why) {
     throw Exception("Bitmap image is not valid: " + why);
 }
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 void ReadExactly(TStream& stream, void* buffer, std::int64_t count) {
     if (stream.Read(buffer, count) != count) Invalid("the data ends early");
 }
 
-// Anything but uncompressed 24-bit: hand the whole file to Qt's reader.
-QImage DecodeWithQt(TStream& stream, QByteArray file) {
-    const qsizetype headerBytes = file.size();
-    file.resize(headerBytes + stream.Size() - stream.Position());
-    const auto rest = file.size() - headerBytes;
-    if (stream.Read(file.data() + headerBytes, rest) != rest) Invalid("the data ends early");
+struct BmpHeaders {
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+};
+static_assert(sizeof(BmpHeaders) == kBmpHeadersSize);
+
+// Reads the two header records at the stream's position and checks them.
+BmpHeaders ReadHeaders(TStream& stream) {
+    BmpHeaders headers;
+    ReadExactly(stream, &headers, sizeof headers);
+    const BITMAPFILEHEADER& file = headers.file;
+    const BITMAPINFOHEADER& info = headers.info;
+    if (file.bfType != kBmpSignature) Invalid("no BM signature");
+    if (info.biSize < sizeof info || file.bfOffBits < sizeof file + info.biSize)
+        Invalid("bad header sizes");
+    const std::int32_t width = info.biWidth;
+    const std::int32_t height = info.biHeight;
+    if (height == std::numeric_limits<std::int32_t>::min()) Invalid("bad height");
+    if (width == 0 || height == 0) {
+        throw Exception("Cannot load a bitmap of " + std::to_string(width) + " x " +
+                        std::to_string(height < 0 ? -height : height) + " pixels");
+    }
+    return headers;
+}
+
+// True for the files this system writes: uncompressed 24-bit, top row first,
+// the pixels right after the two records.
+bool IsTopDown24Bit(const BmpHeaders& headers) {
+    const BITMAPINFOHEADER& info = headers.info;
+    return headers.file.bfOffBits == kBmpHeadersSize && info.biSize == sizeof info &&
+           info.biPlanes == 1 && info.biBitCount == 24 && info.biCompression == 0 &&
+           info.biWidth > 0 && info.biHeight < 0;
+}
+
+// Reads the pixels of a top-down 24-bit file into `picture` with one read:
+// a 24-bit QImage lays out its rows as the file does, each padded to a
+// multiple of 4 bytes (Qt aligns every scan line to 32 bits). A picture of the same size that
+// nobody else shares is overwritten in place, saving the allocation.
+void ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers, QImage& picture) {
+    const QSize size(headers.info.biWidth, -headers.info.biHeight);
+    const std::int64_t rowBytes = (std::int64_t{size.width()} * 3 + 3) / 4 * 4;
+    const std::int64_t pixelBytes = rowBytes * size.height();
+    if (stream.Size() - stream.Position() < pixelBytes) Invalid("the data ends early");
+
+    const bool reusable =
+        picture.size() == size && picture.format() == QImage::Format_BGR888 && picture.isDetached();
+    QImage image = reusable ? std::move(picture) : QImage(size, QImage::Format_BGR888);
+    if (image.isNull()) Invalid("too large to hold in memory");
+    ReadExactly(stream, image.bits(), pixelBytes);
+    picture = std::move(image);
+}
+
+// Any other kind of BMP: the whole file goes to Qt's reader.
+QImage ReadWithQt(TStream& stream, const BmpHeaders& headers) {
+    QByteArray file(reinterpret_cast<const char*>(&headers), sizeof headers);
+    const qsizetype rest = stream.Size() - stream.Position();
+    file.resize(file.size() + rest);
+    ReadExactly(stream, file.data() + sizeof headers, rest);
     QImage image = QImage::fromData(file, "BMP");
     if (image.isNull()) Invalid("Qt's reader could not decode it");
     return image;
@@ -89,71 +131,16 @@ void ExpandBgrRow(std::span<const std::uint8_t> bgr, std::span<QRgb> out) {
     ExpandBgrRowPortable(bgr, out);
 }
 
-// Decodes the BMP at the stream's position into `picture`, which is left as
-// it was when the bytes do not decode.
-void Decode(TStream& stream, QImage& picture) {
-    std::uint8_t headers[kFileHeaderBytes + kInfoHeaderBytes];
-    ReadExactly(stream, headers, sizeof headers);
-    const std::uint8_t* info = headers + kFileHeaderBytes;
-    if (U16(headers) != kSignature) Invalid("no BM signature");
-    const std::uint32_t offBits = U32(headers + 10);
-    const std::uint32_t infoSize = U32(info);
-    const auto width = static_cast<std::int32_t>(U32(info + 4));
-    const auto height = static_cast<std::int32_t>(U32(info + 8));
-    const std::uint16_t bitCount = U16(info + 14);
-    const std::uint32_t compression = U32(info + 16);
-
-    if (infoSize < kInfoHeaderBytes || offBits < kFileHeaderBytes + infoSize)
-        Invalid("bad header sizes");
-    if (height == std::numeric_limits<std::int32_t>::min()) Invalid("bad height");
-    if (width == 0 || height == 0) {
-        throw Exception("Cannot load a bitmap of " + std::to_string(width) + " x " +
-                        std::to_string(height < 0 ? -std::int64_t{height} : height) + " pixels");
-    }
-    if (bitCount != 24 || compression != 0 || width < 0 || U16(info + 12) != 1) {
-        picture = DecodeWithQt(stream,
-                               QByteArray(reinterpret_cast<const char*>(headers), sizeof headers));
-        return;
-    }
-
-    const bool topDown = height < 0;
-    const int rows = topDown ? -height : height;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::int64_t needed = std::int64_t{offBits} - std::int64_t{sizeof headers} +
-                                static_cast<std::int64_t>(rowBytes) * rows;
-    if (stream.Size() - stream.Position() < needed) Invalid("the data ends early");
-
-    // Skip whatever lies between the headers and the pixel array.
-    for (std::uint32_t gap = offBits - sizeof headers; gap > 0;) {
-        std::uint8_t skip[256];
-        const std::uint32_t n = std::min<std::uint32_t>(gap, sizeof skip);
-        ReadExactly(stream, skip, n);
-        gap -= n;
-    }
-
-    // Held as the file has them, 24-bit. A picture of the same size that
-    // nobody else shares is overwritten in place, saving the allocation.
-    const QSize size(width, rows);
-    const bool reusable =
-        picture.size() == size && picture.format() == QImage::Format_BGR888 && picture.isDetached();
-    QImage image = reusable ? std::move(picture) : QImage(size, QImage::Format_BGR888);
-    if (image.isNull()) Invalid("too large to hold in memory");
-    if (topDown && static_cast<std::size_t>(image.bytesPerLine()) == rowBytes) {
-        ReadExactly(stream, image.bits(), static_cast<std::int64_t>(rowBytes) * rows);
-    } else {
-        std::vector<std::uint8_t> row(rowBytes);
-        for (int r = 0; r < rows; ++r) {
-            ReadExactly(stream, row.data(), static_cast<std::int64_t>(rowBytes));
-            std::memcpy(image.scanLine(topDown ? r : rows - 1 - r), row.data(),
-                        static_cast<std::size_t>(width) * 3);
-        }
-    }
-    picture = std::move(image);
-}
-
 }  // namespace
 
-void TBitmap::LoadFromStream(TStream* Stream) { Decode(*Stream, image_); }
+void TBitmap::LoadFromStream(TStream* Stream) {
+    const BmpHeaders headers = ReadHeaders(*Stream);
+    if (IsTopDown24Bit(headers)) {
+        ReadTopDown24Bit(*Stream, headers, image_);
+    } else {
+        image_ = ReadWithQt(*Stream, headers);
+    }
+}
 
 void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
     const QRect shown = part & image_.rect();

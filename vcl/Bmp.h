@@ -1,5 +1,6 @@
 // The two header records of a Windows BMP file, laid out byte for byte as
-// they stand in the file (little-endian, no padding).
+// they stand in the file (little-endian, no padding): what writers fill in and
+// what TBitmap reads.
 #pragma once
 
 #include <bit>
