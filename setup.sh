@@ -10,8 +10,10 @@ packages=(
   qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
-  # end-to-end tests in a real X server
-  xvfb xdotool libx11-dev
+  # end-to-end tests in a real X server, and its clipboard
+  xvfb xdotool libx11-dev xclip
+  # checking the desktop files and making the Debian package
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

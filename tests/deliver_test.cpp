@@ -97,7 +97,7 @@ TEST_F(DeliverQrBitmapTest, ImageShowsThePictureAtItsOwnSizeClipped) {
 
         const QRcode& symbol = *reference.symbol;
         const int side = symbol.width * static_cast<int>(c.pixelSize);
-        const QRgb window = image_.palette().color(QPalette::Window).rgb();
+        const QRgb window = clBtnFace;
         int mismatches = 0;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {

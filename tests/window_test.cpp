@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <ZXing/ReadBarcode.h>
+
 #include "ChildProcess.h"
 #include "Main.h"
 #include "QrDecode.h"
@@ -21,6 +23,17 @@
 namespace {
 
 constexpr int kInitialModules = 49;  // version 8
+
+// The bytes of the QR Code in `image`, read exactly as it is.
+std::optional<std::string> DecodeQrImage(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
+                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
+    const ZXing::Result result =
+        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    if (!result.isValid()) return std::nullopt;
+    return std::string(result.bytes().begin(), result.bytes().end());
+}
 
 // Runs `action`, answering the first modal error box it opens; returns the
 // box's text, empty when none opened.
@@ -102,6 +115,32 @@ TEST_F(WindowTest, ShowsTheInitialTextAt8PixelsBeforeFirstSeen) {
     EXPECT_EQ(written.side, kInitialModules * 8);
     EXPECT_EQ(form_->Image1->Picture()->Bitmap()->Width(), kInitialModules * 8);
     EXPECT_EQ(QApplication::focusWidget(), form_->Edit1);
+}
+
+// The symbol on screen, as a phone would see it: whatever the desktop's
+// theme, the image area and its margin around the picture stay light, so the
+// window as drawn reads with no margin added.
+TEST_F(WindowTest, SymbolOnScreenReadsInLightAndDarkThemes) {
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        dark.setColor(role, QColor(0x35, 0x35, 0x35));
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, Qt::white);
+    }
+    Show();
+    for (const auto& [name, palette] : {std::pair{"light", light}, {"dark", dark}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        // The form above the strip: Image1 and its 3-pixel margin.
+        const QImage screen = form_->grab(QRect(0, 0, 617, 481)).toImage();
+        EXPECT_EQ(screen.pixel(0, 0), clBtnFace);
+        EXPECT_EQ(screen.pixel(600, 470), clBtnFace);
+        EXPECT_EQ(DecodeQrImage(screen), kWebAddress);
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
@@ -243,6 +282,56 @@ TEST_F(WindowTest, BackspaceInTheSizeFieldShowsAnErrorAndCarriesOn) {
     // Carrying on: the next request works as usual.
     QTest::keyClick(size, '3');
     EXPECT_EQ(Written().side, kInitialModules * 3);
+}
+
+// Only the edits the size field reports make a picture: focus leaving the
+// field, or Return in it, never does, whatever text it holds ("1" left by Backspace on "10"
+// matches an item once the field stops being edited).
+TEST_F(WindowTest, FocusLeavingTheSizeFieldRegeneratesNothing) {
+    Show();
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    const struct {
+        const char* name;
+        std::function<void()> edit;  // leaves a text with no item selected, asking for size 0
+    } cases[] = {
+        {"Backspace on 10",
+         [&] {
+             size->SetItemIndex(9);
+             size->lineEdit()->end(false);
+             QTest::keyClick(size, Qt::Key_Backspace);
+         }},
+        {"a text that begins no item",
+         [&] {
+             size->lineEdit()->selectAll();
+             QTest::keyClick(size, 'x');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size->SetItemIndex(7);
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        size->setFocus();
+        const auto before = ReadOutputFile();
+        const auto unchanged = [&](const char* when) {
+            EXPECT_TRUE(ReadOutputFile() == before) << "file rewritten " << when;
+        };
+        QString message;
+        message = AnswerErrorBox([&] {
+            c.edit();
+            unchanged("while the error box is up");
+        });
+        EXPECT_TRUE(message.contains("0 x 0")) << message.toStdString();
+        EXPECT_EQ(size->ItemIndex(), -1);
+        unchanged("after the error box");
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        EXPECT_TRUE(size->hasFocus());
+        QTest::keyClick(size, Qt::Key_Return);
+        unchanged("after Return");
+        QTest::keyClick(size, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), size);
+        unchanged("after Tab");
+    }
 }
 
 TEST_F(WindowTest, WindowIsShownEvenWhenTheFirstGenerationRaises) {

@@ -8,6 +8,10 @@ TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // completion is done here, the way the list selection needs it
 
+    // Qt matches the text to an item by itself when editing finishes (focus
+    // leaving, Return) and reports that as a choice from the list; only
+    // choices and edits count as changes here.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, [this](int) { DoEvent(OnChange, this); });
     // Edits the key handling below does not see: Delete, paste, cut, undo.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {

@@ -21,11 +21,10 @@ void TImage::Repaint() { repaint(pictureOnScreen_ | PictureRect()); }
 
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QColor windowColour = palette().color(QPalette::Window);
     const QRect shown = PictureRect() & event->rect();
     pictureOnScreen_ = (pictureOnScreen_ - event->region()) | (event->region() & shown);
     painter.setClipRegion(event->region() - shown);
-    painter.fillRect(event->rect(), windowColour);
+    painter.fillRect(event->rect(), QColor(clBtnFace));
     if (shown.isEmpty()) return;
     painter.setClipping(false);
     picture_.Bitmap()->CopyRgb32(shown, shown_);

@@ -14,7 +14,7 @@ using UnicodeString = QString;
 
 // Draws its picture at the picture's own size from the top-left corner,
 // clipped by the control, never scaled; the rest of the control, and all of it
-// while there is no picture, in the window colour.
+// while there is no picture, in clBtnFace, whatever the desktop's theme.
 class TImage : public QWidget {
 public:
     explicit TImage(QWidget* Parent = nullptr);

@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QShowEvent>
 
 #include <clocale>
@@ -17,6 +19,10 @@ void TForm::BeforeDestruction() {
     if (destroying_) return;
     destroying_ = true;
     DoEvent(OnDestroy, this);
+}
+
+void TForm::paintEvent(QPaintEvent* event) {
+    QPainter(this).fillRect(event->rect(), QColor(Color));
 }
 
 void TForm::showEvent(QShowEvent* event) {

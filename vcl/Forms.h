@@ -11,6 +11,7 @@
 
 #include "Events.h"
 #include "Exception.h"
+#include "Graphics.h"
 
 class QApplication;
 
@@ -29,8 +30,13 @@ public:
     // Fires OnDestroy; FormDeleter calls it before deleting the form.
     void BeforeDestruction();
 
+    // The form's background, seen where no control covers it: light whatever
+    // the desktop's theme. The controls themselves follow the theme.
+    QRgb Color = clBtnFace;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool destroying_ = false;

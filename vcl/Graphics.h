@@ -7,6 +7,10 @@
 
 class TStream;
 
+// The window colour of a light desktop theme, which the image area keeps
+// whatever the theme, so that a symbol on screen always has a light surround.
+inline constexpr QRgb clBtnFace = qRgb(240, 240, 240);
+
 class TBitmap {
 public:
     // Decodes a BMP file from the stream's position, which it advances past the

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end test of the built program in a real X server with real input.
-#   e2e.sh CASE QRBMP BMPDECODE XTOOL
+#   e2e.sh CASE QRBMP BMPDECODE XTOOL BUILD_DIR
 # Starts its own Xvfb on a free display and a fresh HOME, runs one case, and
 # ends every process it started.
 set -euo pipefail
 
-case_name=$1 qrbmp=$2 bmpdecode=$3 xtool=$4
+case_name=$1 qrbmp=$2 bmpdecode=$3 xtool=$4 build_dir=$5
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 
 work=$(mktemp -d)
@@ -45,9 +45,10 @@ output="$home/temp/test.bmp"
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 
+# Starts the program, or the command given, as a user's session would.
 start_qrbmp() {
     HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
-        "$qrbmp" >"$work/stdout" 2>"$work/stderr" </dev/null &
+        "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
     qrbmp_pid=$!
     pids+=("$qrbmp_pid")
 }
@@ -101,6 +102,22 @@ no_temp_folder)
     [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
     sleep 0.2
     ! grep -q mapped "$work/maps" || fail "a window was mapped"
+    ;;
+menu_launch)
+    # Installed as a user installs it, in a home without ~/temp.
+    prefix="$work/prefix"
+    cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+    start_qrbmp "$prefix/bin/qrbmp"
+    wait_for_exit
+    [ "$status" -eq 255 ] || fail "run directly: exit status $status, not 255"
+    [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "run directly: stdout is not the message"
+    [ ! -e "$home/temp" ] || fail "the program made the folder"
+
+    # The desktop entry's command, found on PATH as a menu finds it.
+    read -r -a command < <(sed -n 's/^Exec=//p' "$prefix/share/applications/qrbmp.desktop")
+    PATH="$prefix/bin:$PATH" start_qrbmp "${command[@]}"
+    find_window
+    eventually decodes_to "$initial_text" || fail "no picture written from the menu launch"
     ;;
 normal_close)
     mkdir -p "$home/temp"

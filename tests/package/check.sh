@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks what installing and packaging give, without the network:
+#   check.sh BUILD_DIR
+# the desktop entry and the AppStream metainfo as installed validate cleanly;
+# the Debian package holds exactly the expected files, a stripped program, and
+# depends on what the program needs at run time.
+set -euo pipefail
+
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "package: FAILED: $*" >&2
+    exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+hints=$(desktop-file-validate "$prefix/share/applications/qrbmp.desktop" 2>&1) ||
+    fail "desktop-file-validate: $hints"
+[ -z "$hints" ] || fail "desktop-file-validate: $hints"
+appstreamcli validate --no-net --pedantic "$prefix"/share/metainfo/*.metainfo.xml >"$work/as" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/as")"
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack" 2>&1) ||
+    fail "cpack: $(cat "$work/cpack")"
+deb=$(ls "$work"/deb/qrbmp_*.deb)
+[ "$(basename "$deb")" = qrbmp_1.0.0.0-1_amd64.deb ] || [ "$(dpkg --print-architecture)" != amd64 ] ||
+    fail "package named $(basename "$deb")"
+
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+expected='./usr/bin/qrbmp
+./usr/bin/qrbmp-launch
+./usr/share/applications/qrbmp.desktop
+./usr/share/doc/qrbmp/changelog.Debian.gz
+./usr/share/doc/qrbmp/copyright
+./usr/share/icons/hicolor/scalable/apps/qrbmp.svg
+./usr/share/man/man1/qrbmp-launch.1.gz
+./usr/share/man/man1/qrbmp.1.gz
+./usr/share/metainfo/io.github.qrbmp.qrbmp.metainfo.xml'
+[ "$files" = "$expected" ] || fail "files: $files"
+
+dpkg-deb -x "$deb" "$work/root"
+! readelf -S "$work/root/usr/bin/qrbmp" | grep -q '\.symtab' || fail "the program is not stripped"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
+    fonts-wqy-microhei; do
+    [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+done
+echo "package: passed ($depends)"
