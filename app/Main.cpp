@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AnsiText.h"
+#include "PictureExport.h"
 #include "QrImage.h"
 #include "ui_Main.h"
 
@@ -23,6 +24,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Edit1->OnKeyPress = {this, &TForm1::Edit1KeyPress};
     Button1->OnClick = {this, &TForm1::Button1Click};
     ComboBox_PixelSize->OnChange = {this, &TForm1::ComboBox_PixelSizeChange};
+
+    new TPictureExport(this);  // owned by the form
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {

@@ -10,6 +10,9 @@
 // size (item index + 1) and calls GenerateQRCode. That composes the picture
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
+//
+// Beside the requests, TPictureExport (PictureExport.h) copies and drags the
+// picture shown; it reads what a generation left and makes no picture.
 #pragma once
 
 #include <cstdint>

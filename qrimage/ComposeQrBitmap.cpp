@@ -34,27 +34,9 @@ std::optional<Geometry> GeometryOf(std::uint32_t width, std::uint32_t pixelSize)
 }
 
 void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
-    bitmap.fileHeader = BITMAPFILEHEADER{
-        .bfType = kBmpSignature,
-        .bfSize = g.pixelBytes + kBmpHeadersSize,
-        .bfReserved1 = 0,
-        .bfReserved2 = 0,
-        .bfOffBits = kBmpHeadersSize,
-    };
-    const auto side = static_cast<std::int32_t>(g.side);
-    bitmap.infoHeader = BITMAPINFOHEADER{
-        .biSize = sizeof(BITMAPINFOHEADER),
-        .biWidth = side,
-        .biHeight = -side,
-        .biPlanes = 1,
-        .biBitCount = 24,
-        .biCompression = 0,
-        .biSizeImage = 0,
-        .biXPelsPerMeter = 0,
-        .biYPelsPerMeter = 0,
-        .biClrUsed = 0,
-        .biClrImportant = 0,
-    };
+    const BmpHeaders headers = TopDown24BitHeaders(static_cast<std::int32_t>(g.side), g.pixelBytes);
+    bitmap.fileHeader = headers.file;
+    bitmap.infoHeader = headers.info;
 }
 
 // Draws the symbol into `pixels`, every byte of which it writes once: each

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <ZXing/ReadBarcode.h>
-
 #include "ChildProcess.h"
+#include "ErrorBox.h"
 #include "Main.h"
 #include "QrDecode.h"
+#include "QrImageDecode.h"
 #include "SampleTexts.h"
 #include "Stop.h"
 #include "TempHome.h"
@@ -23,34 +23,6 @@
 namespace {
 
 constexpr int kInitialModules = 49;  // version 8
-
-// The bytes of the QR Code in `image`, read exactly as it is.
-std::optional<std::string> DecodeQrImage(const QImage& image) {
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, static_cast<int>(gray.bytesPerLine()));
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    if (!result.isValid()) return std::nullopt;
-    return std::string(result.bytes().begin(), result.bytes().end());
-}
-
-// Runs `action`, answering the first modal error box it opens; returns the
-// box's text, empty when none opened.
-QString AnswerErrorBox(const std::function<void()>& action) {
-    QString text;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->done(QMessageBox::Ok);
-        }
-    });
-    timer.start();
-    action();
-    return text;
-}
 
 // Records whether a picture was there when Image1 was first painted.
 class FirstPaintProbe : public QObject {

@@ -41,3 +41,39 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 inline constexpr std::uint16_t kBmpSignature = 0x4D42;
 inline constexpr std::uint32_t kBmpHeadersSize =
     sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+
+// Both records as they begin a file.
+struct BmpHeaders {
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+};
+static_assert(sizeof(BmpHeaders) == kBmpHeadersSize);
+
+// The headers of an uncompressed 24-bit file of `side` x `side` pixels, rows
+// stored top row first, whose pixel array of `pixelBytes` bytes follows them.
+constexpr BmpHeaders TopDown24BitHeaders(std::int32_t side, std::uint32_t pixelBytes) {
+    return {
+        .file =
+            {
+                .bfType = kBmpSignature,
+                .bfSize = pixelBytes + kBmpHeadersSize,
+                .bfReserved1 = 0,
+                .bfReserved2 = 0,
+                .bfOffBits = kBmpHeadersSize,
+            },
+        .info =
+            {
+                .biSize = sizeof(BITMAPINFOHEADER),
+                .biWidth = side,
+                .biHeight = -side,
+                .biPlanes = 1,
+                .biBitCount = 24,
+                .biCompression = 0,
+                .biSizeImage = 0,
+                .biXPelsPerMeter = 0,
+                .biYPelsPerMeter = 0,
+                .biClrUsed = 0,
+                .biClrImportant = 0,
+            },
+    };
+}

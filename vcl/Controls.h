@@ -32,7 +32,7 @@ private:
     // The picture's own rectangle, from the top-left corner; empty without one.
     QRect PictureRect();
 
-    TPicture picture_;
+    TPicture picture_{this};
     QImage shown_;             // the part of the picture last painted, kept for its memory
     QRegion pictureOnScreen_;  // where pictures were painted and not painted over since
 };

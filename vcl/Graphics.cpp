@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Bmp.h"
+#include "Events.h"
 #include "Exception.h"
 #include "Streams.h"
 
@@ -24,12 +25,6 @@ namespace {
 void ReadExactly(TStream& stream, void* buffer, std::int64_t count) {
     if (stream.Read(buffer, count) != count) Invalid("the data ends early");
 }
-
-struct BmpHeaders {
-    BITMAPFILEHEADER file;
-    BITMAPINFOHEADER info;
-};
-static_assert(sizeof(BmpHeaders) == kBmpHeadersSize);
 
 // Reads the two header records at the stream's position and checks them.
 BmpHeaders ReadHeaders(TStream& stream) {
@@ -140,6 +135,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     } else {
         image_ = ReadWithQt(*Stream, headers);
     }
+    if (owner_ != nullptr) owner_->Changed();
 }
 
 void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
@@ -162,6 +158,8 @@ void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
 }
 
 TBitmap* TPicture::Bitmap() {
-    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>(this);
     return bitmap_.get();
 }
+
+void TPicture::Changed() { DoEvent(OnChange, owner_); }

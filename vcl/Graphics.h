@@ -5,6 +5,9 @@
 #include <QImage>
 #include <memory>
 
+#include "Events.h"
+
+class TPicture;
 class TStream;
 
 // The window colour of a light desktop theme, which the image area keeps
@@ -13,6 +16,9 @@ inline constexpr QRgb clBtnFace = qRgb(240, 240, 240);
 
 class TBitmap {
 public:
+    // A bitmap of `Owner`, told of every new image, or of nobody.
+    explicit TBitmap(TPicture* Owner = nullptr) : owner_(Owner) {}
+
     // Decodes a BMP file from the stream's position, which it advances past the
     // bytes read, and replaces this bitmap with it. Uncompressed 24-bit
     // top-down files, the kind this system writes, are read straight into
@@ -30,16 +36,27 @@ public:
     void CopyRgb32(const QRect& part, QImage& into) const;
 
 private:
+    TPicture* owner_;
     QImage image_;
 };
 
 class TPicture {
 public:
+    // The picture of `Owner`, the control that shows it.
+    explicit TPicture(TObject* Owner = nullptr) : owner_(Owner) {}
+
     // The picture's bitmap, made empty on first use.
     TBitmap* Bitmap();
     // True while there is no bitmap, or an empty one.
     bool Empty() const { return !bitmap_ || bitmap_->Empty(); }
 
+    // Fired, with the owner as sender, whenever the bitmap has loaded a new
+    // image; not when a load fails and the old image stays.
+    TNotifyEvent OnChange;
+    // Fires OnChange; the bitmap calls it.
+    void Changed();
+
 private:
+    TObject* owner_;
     std::unique_ptr<TBitmap> bitmap_;
 };

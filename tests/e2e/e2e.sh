@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end test of the built program in a real X server with real input.
-#   e2e.sh CASE QRBMP BMPDECODE XTOOL BUILD_DIR
+#   e2e.sh CASE QRBMP QRDECODE XTOOL BUILD_DIR
 # Starts its own Xvfb on a free display and a fresh HOME, runs one case, and
 # ends every process it started.
 set -euo pipefail
 
-case_name=$1 qrbmp=$2 bmpdecode=$3 xtool=$4 build_dir=$5
+case_name=$1 qrbmp=$2 qrdecode=$3 xtool=$4 build_dir=$5
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 
 work=$(mktemp -d)
@@ -65,7 +65,7 @@ find_window() {
     [ -n "$window" ] || fail "no window titled 'QR Code'"
 }
 
-decoded() { "$bmpdecode" "$output" 2>/dev/null; }
+decoded() { "$qrdecode" "$output" 2>/dev/null; }
 decodes_to() { [ "$(decoded)" = "$1" ]; }
 
 start_x
@@ -118,6 +118,23 @@ menu_launch)
     PATH="$prefix/bin:$PATH" start_qrbmp "${command[@]}"
     find_window
     eventually decodes_to "$initial_text" || fail "no picture written from the menu launch"
+    ;;
+copy_picture)
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    cp "$output" "$work/before.bmp"
+    # Right-click on the picture, then the menu's first entry by keyboard.
+    xdotool mousemove --window "$window" --sync 40 40 click 3
+    sleep 0.3
+    xdotool key Down Return
+    clipboard_png() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null; }
+    eventually clipboard_png || fail "no PNG on the clipboard"
+    [ "$("$qrdecode" "$work/clip.png")" = "$initial_text" ] || fail "the clipboard's PNG does not decode to the text"
+    xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp"
+    cmp -s "$work/clip.bmp" "$output" || fail "the clipboard's BMP is not the file"
+    cmp -s "$output" "$work/before.bmp" || fail "copying rewrote the file"
     ;;
 normal_close)
     mkdir -p "$home/temp"

@@ -48,11 +48,16 @@ std::optional<std::string> DecodeQrBmp(std::span<const std::uint8_t> file) {
     const std::size_t offBits = U32(file, 10);
     if (file.size() < offBits + rowBytes * static_cast<std::size_t>(width)) return std::nullopt;
     const auto pixels = file.subspan(offBits);
-    const auto lightness = [&](int x, int y) {
-        return pixels[rowBytes * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x)];
-    };
+    return DecodeUnframedQr(
+        [&](int x, int y) {
+            return pixels[rowBytes * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x)];
+        },
+        width);
+}
+
+std::optional<std::string> DecodeUnframedQr(const LightnessAt& lightness, int side) {
     // The top-left finder pattern starts the top row with 7 dark modules.
     int finder = 0;
-    while (finder < width && lightness(finder, 0) < 128) ++finder;
-    return DecodeQrPicture(lightness, width, std::max(finder / 7, 1));
+    while (finder < side && lightness(finder, 0) < 128) ++finder;
+    return DecodeQrPicture(lightness, side, std::max(finder / 7, 1));
 }

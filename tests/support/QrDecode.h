@@ -1,4 +1,4 @@
-// Reading pictures back with ZXing, an decoder independent of our encoder.
+// Reading pictures back with ZXing, a decoder independent of our encoder.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@ using LightnessAt = std::function<std::uint8_t(int x, int y)>;
 // per module and no margin: the picture is given the white margin decoders
 // need and scaled up when modules are small. Returns the decoded bytes.
 std::optional<std::string> DecodeQrPicture(const LightnessAt& lightness, int side, int pixelSize);
+
+// The same for a picture whose pixel size is not known: it is read from the
+// top-left finder pattern.
+std::optional<std::string> DecodeUnframedQr(const LightnessAt& lightness, int side);
 
 // The same for a whole BMP file as we write it (24-bit, top-down).
 std::optional<std::string> DecodeQrBmp(std::span<const std::uint8_t> file);

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Bmp.h"
+#include "ErrorBox.h"
+#include "Main.h"
+#include "OutputFile.h"
+#include "PictureExport.h"
+#include "QrImageDecode.h"
+#include "SampleTexts.h"
+#include "Streams.h"
+#include "TempHome.h"
+
+namespace {
+
+constexpr int kSide = 49 * 8;  // the initial picture: 49 modules at 8 px
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes)};
+}
+
+class PictureExportTest : public TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        form_.reset(new TForm1(nullptr));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        form_.reset();
+        TempHome::TearDown();
+    }
+
+    void Trigger(const QString& entry) {
+        for (QAction* const action : form_->findChildren<QAction*>()) {
+            if (action->text() == entry) return action->trigger();
+        }
+        FAIL() << "no entry " << entry.toStdString();
+    }
+    QByteArray Stream() const {
+        const TMemoryStream& stream = *form_->LastBmp();
+        return {reinterpret_cast<const char*>(stream.Memory()), stream.Size()};
+    }
+    const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
+    static const QMimeData& Clipboard() { return *QApplication::clipboard()->mimeData(); }
+
+    TFormPtr<TForm1> form_;
+};
+
+// The menu opens on the picture only, with its entries in order.
+TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
+    const struct {
+        QPoint at;
+        bool menu;
+    } cases[] = {
+        {{0, 0}, true}, {{kSide - 1, kSide - 1}, true}, {{kSide, 10}, false}, {{600, 470}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.x());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, c.at, form_->Image1->mapToGlobal(c.at));
+        QApplication::sendEvent(form_->Image1, &event);
+        auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(menu != nullptr, c.menu);
+        if (menu == nullptr) continue;
+        QStringList entries;
+        for (const QAction* action : menu->actions()) entries << action->text();
+        EXPECT_EQ(entries,
+                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}));
+        EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence("Ctrl+Shift+C"));
+        menu->close();
+    }
+}
+
+TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
+    const auto file = ReadOutputFile();
+    const QByteArray stream = Stream();
+    const QImage shown = Shown();
+    Trigger("Copy Picture");
+    const QMimeData& copied = Clipboard();
+    EXPECT_EQ(copied.data("image/bmp"), Stream());
+    EXPECT_EQ(copied.data("image/bmp"), Bytes(file));
+    ASSERT_TRUE(copied.hasImage());
+    EXPECT_EQ(qvariant_cast<QImage>(copied.imageData()), Shown());
+    EXPECT_EQ(ReadOutputFile(), file) << "copying writes no file";
+    EXPECT_EQ(Stream(), stream);
+    EXPECT_EQ(Shown(), shown);
+}
+
+// Ctrl+Shift+C copies the picture wherever the focus is; Ctrl+C in the edit
+// box stays the edit box's own copy of its text.
+TEST_F(PictureExportTest, ShortcutCopiesThePictureAndLeavesCtrlCToTheEditBox) {
+    const QString text = form_->Edit1->Text();
+    QTest::keyClick(form_->Edit1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Clipboard().data("image/bmp"), Stream());
+    EXPECT_EQ(form_->Edit1->Text(), text);
+
+    form_->Edit1->selectAll();
+    QTest::keyClick(form_->Edit1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard().text(), text);
+    EXPECT_FALSE(Clipboard().hasFormat("image/bmp"));
+}
+
+TEST_F(PictureExportTest, QuietZonePictureReadsAsItIs) {
+    Trigger("Copy Picture with Quiet Zone");
+    const QMimeData& copied = Clipboard();
+    ASSERT_TRUE(copied.hasImage());
+    const QImage framed = qvariant_cast<QImage>(copied.imageData());
+    constexpr int kMargin = 4 * 8;
+    ASSERT_EQ(framed.size(), QSize(kSide + 2 * kMargin, kSide + 2 * kMargin));
+    EXPECT_EQ(DecodeQrImage(framed), kWebAddress);
+    int notWhite = 0;
+    for (int y = 0; y < framed.height(); ++y) {
+        for (int x = 0; x < framed.width(); ++x) {
+            const bool border =
+                x < kMargin || y < kMargin || x >= kMargin + kSide || y >= kMargin + kSide;
+            notWhite += border && framed.pixel(x, y) != qRgb(255, 255, 255);
+        }
+    }
+    EXPECT_EQ(notWhite, 0);
+    EXPECT_EQ(framed.copy(kMargin, kMargin, kSide, kSide).convertToFormat(Shown().format()),
+              Shown());
+
+    // The BMP: the file's own layout, holding the same picture.
+    const QByteArray bmp = copied.data("image/bmp");
+    ASSERT_GE(bmp.size(), static_cast<qsizetype>(kBmpHeadersSize));
+    BmpHeaders headers;
+    std::memcpy(&headers, bmp.data(), sizeof headers);
+    const BmpHeaders expected =
+        TopDown24BitHeaders(framed.width(), static_cast<std::uint32_t>(bmp.size()) - 54);
+    EXPECT_EQ(std::memcmp(&headers, &expected, sizeof headers), 0);
+    TMemoryStream stream;
+    stream.Write(bmp.data(), bmp.size());
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    TBitmap decoded;
+    decoded.LoadFromStream(&stream);
+    EXPECT_EQ(decoded.Image().convertToFormat(framed.format()), framed);
+}
+
+TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
+    form_->Edit1->SetText("typed since, not encoded");
+    Trigger("Copy Text");
+    EXPECT_EQ(Clipboard().text().toStdString(), kWebAddress);
+
+    QTest::keyClick(form_->Edit1, Qt::Key_Return);
+    Trigger("Copy Text");
+    EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
+}
+
+// After a pixel size of 0 there is no picture to copy.
+TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
+    form_->ComboBox_PixelSize->lineEdit()->end(false);
+    AnswerErrorBox([&] { QTest::keyClick(form_->ComboBox_PixelSize, Qt::Key_Backspace); });
+    QApplication::clipboard()->setText("before");
+    for (const char* entry : {"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}) {
+        SCOPED_TRACE(entry);
+        Trigger(entry);
+        EXPECT_EQ(Clipboard().text(), "before");
+        EXPECT_FALSE(Clipboard().hasImage());
+    }
+}
+
+// What a drag carries: the picture as "Copy Picture" gives it, and the file.
+TEST_F(PictureExportTest, DragDataAddsTheOutputFile) {
+    const auto file = ReadOutputFile();
+    const QString path = QString::fromStdString(NativePath(kOutputPath));
+    const auto data = PictureMimeData(file, Shown(), path);
+    EXPECT_EQ(data->data("image/bmp"), Bytes(file));
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), Shown());
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(data->hasFormat("text/uri-list"));
+}
+
+}  // namespace
