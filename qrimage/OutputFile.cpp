@@ -96,8 +96,9 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
 
 // Reserves room for `size` bytes in a file that now has `status`, so that
 // running out of disk space shows before the first byte of the old file
-// changes. A file system that cannot reserve space says so, and the write
-// goes ahead without it.
+// changes; a file that holds as many blocks already (the last picture was as
+// large) needs none. A file system that cannot reserve space says so, and the
+// write goes ahead without it.
 bool Reserve(int fd, const struct stat& status, off_t size) {
     constexpr off_t kBlockBytes = 512;  // the unit of st_blocks
     if (status.st_blocks * kBlockBytes >= size || fallocate(fd, 0, 0, size) == 0) return true;

@@ -20,10 +20,11 @@ public:
     explicit TBitmap(TPicture* Owner = nullptr) : owner_(Owner) {}
 
     // Decodes a BMP file from the stream's position, which it advances past the
-    // bytes read, and replaces this bitmap with it. Uncompressed 24-bit
-    // top-down files, the kind this system writes, are read straight into
-    // place; other kinds go through Qt's BMP reader. Raises Exception, keeping the old bitmap, on
-    // bytes that do not decode, including a 0 x 0 image and a file shorter than its headers say.
+    // bytes read, replaces this bitmap with it and tells the owner. Uncompressed
+    // 24-bit top-down files, the kind this system writes, are read straight into
+    // place; other kinds go through Qt's BMP reader. Raises Exception, keeping
+    // the old bitmap, on bytes that do not decode, including a 0 x 0 image and a
+    // file shorter than its headers say.
     void LoadFromStream(TStream* Stream);
 
     int Width() const { return image_.width(); }
