@@ -97,6 +97,15 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     EXPECT_EQ(ReadOutputFile(), file) << "copying writes no file";
     EXPECT_EQ(Stream(), stream);
     EXPECT_EQ(Shown(), shown);
+
+    // The next pictures, of the same size and another, leave the copy as it was.
+    for (const int itemIndex : {7, 8, 7}) {
+        form_->ComboBox_PixelSize->SetItemIndex(itemIndex);
+        form_->Edit1->SetText(QString("next at item %1").arg(itemIndex));
+        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+    }
+    EXPECT_EQ(qvariant_cast<QImage>(Clipboard().imageData()), shown);
+    EXPECT_EQ(Clipboard().data("image/bmp"), Bytes(file));
 }
 
 // Ctrl+Shift+C copies the picture wherever the focus is; Ctrl+C in the edit
