@@ -56,25 +56,19 @@ bool IsTopDown24Bit(const BmpHeaders& headers) {
 
 // Reads the pixels of a top-down 24-bit file into `picture` with one read:
 // a 24-bit QImage lays out its rows as the file does, each padded to a
-// multiple of 4 bytes (Qt aligns every scan line to 32 bits). The picture
-// before, or the one before that (kept in `spare`), is overwritten in place
-// when it has the new size and nobody else shares it: a user stepping between
-// two sizes reuses the same two blocks of memory.
-void ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers, QImage& picture, QImage& spare) {
+// multiple of 4 bytes (Qt aligns every scan line to 32 bits). A picture of the same size that
+// nobody else shares is overwritten in place, saving the allocation.
+void ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers, QImage& picture) {
     const QSize size(headers.info.biWidth, -headers.info.biHeight);
     const std::int64_t rowBytes = (std::int64_t{size.width()} * 3 + 3) / 4 * 4;
     const std::int64_t pixelBytes = rowBytes * size.height();
     if (stream.Size() - stream.Position() < pixelBytes) Invalid("the data ends early");
 
-    const auto reusable = [&](const QImage& old) {
-        return old.size() == size && old.format() == QImage::Format_BGR888 && old.isDetached();
-    };
-    QImage image = reusable(picture) ? std::move(picture)
-                   : reusable(spare) ? std::move(spare)
-                                     : QImage(size, QImage::Format_BGR888);
+    const bool reusable =
+        picture.size() == size && picture.format() == QImage::Format_BGR888 && picture.isDetached();
+    QImage image = reusable ? std::move(picture) : QImage(size, QImage::Format_BGR888);
     if (image.isNull()) Invalid("too large to hold in memory");
     ReadExactly(stream, image.bits(), pixelBytes);
-    if (!picture.isNull()) spare = std::move(picture);
     picture = std::move(image);
 }
 
@@ -137,7 +131,7 @@ void ExpandBgrRow(std::span<const std::uint8_t> bgr, std::span<QRgb> out) {
 void TBitmap::LoadFromStream(TStream* Stream) {
     const BmpHeaders headers = ReadHeaders(*Stream);
     if (IsTopDown24Bit(headers)) {
-        ReadTopDown24Bit(*Stream, headers, image_, spare_);
+        ReadTopDown24Bit(*Stream, headers, image_);
     } else {
         image_ = ReadWithQt(*Stream, headers);
     }

@@ -39,7 +39,6 @@ public:
 private:
     TPicture* owner_;
     QImage image_;
-    QImage spare_;  // the image before, whose memory the next load may reuse
 };
 
 class TPicture {
