@@ -6,16 +6,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BmpBytes.h"
 #include "OutputFile.h"
 #include "QrImage.h"
 #include "SampleTexts.h"
@@ -26,14 +25,11 @@ namespace {
 struct Fixture {
     Fixture(const std::string& directory, const std::string& text, std::uint32_t pixelSize)
         : path(directory + "/test-" + std::to_string(pixelSize) + ".bmp") {
-        const QrBitmap bitmap = ComposeQrBitmap(text.c_str(), pixelSize);
-        bytes.resize(kBmpHeadersSize + bitmap.pixelBytes);
-        std::memcpy(bytes.data(), &bitmap.fileHeader, sizeof bitmap.fileHeader);
-        std::memcpy(bytes.data() + sizeof bitmap.fileHeader, &bitmap.infoHeader,
-                    sizeof bitmap.infoHeader);
-        std::ranges::copy(bitmap.PixelArray(), bytes.begin() + kBmpHeadersSize);
+        bytes = BmpBytes(ComposeQrBitmap(text.c_str(), pixelSize));
         const std::span<const std::uint8_t> all(bytes);
-        pieces = {all.first(14), all.subspan(14, 40), all.subspan(kBmpHeadersSize)};
+        pieces = {all.first(sizeof(BITMAPFILEHEADER)),
+                  all.subspan(sizeof(BITMAPFILEHEADER), sizeof(BITMAPINFOHEADER)),
+                  all.subspan(kBmpHeadersSize)};
         WriteWholeFile(path, pieces);
     }
 

@@ -31,7 +31,12 @@ std::optional<std::string> DecodeQrPicture(const LightnessAt& lightness, int sid
                 lightness(x / scale, y / scale);
         }
     }
-    const ZXing::ImageView view(lum.data(), size, size, ZXing::ImageFormat::Lum);
+    return DecodeQrLuminance(lum.data(), size, size, size);
+}
+
+std::optional<std::string> DecodeQrLuminance(const std::uint8_t* lightness, int width, int height,
+                                             int rowBytes) {
+    const ZXing::ImageView view(lightness, width, height, ZXing::ImageFormat::Lum, rowBytes);
     const ZXing::Result result =
         ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
     if (!result.isValid()) return std::nullopt;

@@ -19,5 +19,10 @@ std::optional<std::string> DecodeQrPicture(const LightnessAt& lightness, int sid
 // top-left finder pattern.
 std::optional<std::string> DecodeUnframedQr(const LightnessAt& lightness, int side);
 
+// Decodes the QR Code in an 8-bit grey picture exactly as it is: no margin
+// added, no scaling. `rowBytes` is the distance between rows.
+std::optional<std::string> DecodeQrLuminance(const std::uint8_t* lightness, int width, int height,
+                                             int rowBytes);
+
 // The same for a whole BMP file as we write it (24-bit, top-down).
 std::optional<std::string> DecodeQrBmp(std::span<const std::uint8_t> file);
