@@ -26,7 +26,7 @@ std::optional<Geometry> GeometryOf(std::uint32_t width, std::uint32_t pixelSize)
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
     const std::uint64_t side = std::uint64_t{width} * pixelSize;
     if (side * kBytesPerPixel > kMax) return std::nullopt;
-    const std::uint64_t rowBytes = (side * kBytesPerPixel + 3) / 4 * 4;
+    const std::uint64_t rowBytes = BmpRowBytes(side);
     const std::uint64_t pixelBytes = rowBytes * side;
     if (pixelBytes + kBmpHeadersSize > kMax) return std::nullopt;
     return Geometry{static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(rowBytes),

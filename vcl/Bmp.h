@@ -42,6 +42,10 @@ inline constexpr std::uint16_t kBmpSignature = 0x4D42;
 inline constexpr std::uint32_t kBmpHeadersSize =
     sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
 
+// The bytes in one row of a 24-bit pixel array `side` pixels wide: 3 * side
+// rounded up to a multiple of 4, the filler beyond 3 * side included.
+constexpr std::uint64_t BmpRowBytes(std::uint64_t side) { return (3 * side + 3) / 4 * 4; }
+
 // Both records as they begin a file.
 struct BmpHeaders {
     BITMAPFILEHEADER file;

@@ -60,7 +60,7 @@ bool IsTopDown24Bit(const BmpHeaders& headers) {
 // nobody else shares is overwritten in place, saving the allocation.
 void ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers, QImage& picture) {
     const QSize size(headers.info.biWidth, -headers.info.biHeight);
-    const std::int64_t rowBytes = (std::int64_t{size.width()} * 3 + 3) / 4 * 4;
+    const auto rowBytes = static_cast<std::int64_t>(BmpRowBytes(size.width()));
     const std::int64_t pixelBytes = rowBytes * size.height();
     if (stream.Size() - stream.Position() < pixelBytes) Invalid("the data ends early");
 
