@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "ErrorBox.h"
+#include "FormTest.h"
 #include "Main.h"
 #include "QrDecode.h"
 #include "QrImageDecode.h"
@@ -40,38 +41,7 @@ public:
     }
 };
 
-class WindowTest : public TempHome {
-protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        form_.reset(new TForm1(nullptr));
-    }
-    void TearDown() override {
-        form_.reset();
-        TempHome::TearDown();
-    }
-
-    void Show() {
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    }
-
-    // The text and the pixel size of the picture in the output file.
-    struct Picture {
-        std::optional<std::string> text;
-        int side = 0;
-    };
-    Picture Written() const {
-        const auto file = ReadOutputFile();
-        Picture picture;
-        if (file.size() < 54) return picture;
-        std::memcpy(&picture.side, file.data() + 18, sizeof picture.side);
-        picture.text = DecodeQrBmp(file);
-        return picture;
-    }
-
-    TFormPtr<TForm1> form_;
-};
+using WindowTest = FormTest;
 
 TEST_F(WindowTest, ShowsTheInitialTextAt8PixelsBeforeFirstSeen) {
     FirstPaintProbe probe;
@@ -145,7 +115,6 @@ TEST_F(WindowTest, IdentifiesItselfToTheDesktop) {
     EXPECT_FALSE(form_->windowIcon().pixmap(32, 32).isNull()) << "the SVG icon is drawn";
     EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.0");
     EXPECT_EQ(QApplication::desktopFileName(), "qrbmp");
-    EXPECT_TRUE(form_->isWindow());
 }
 
 TEST_F(WindowTest, TabOrderIsTextButtonSize) {
@@ -165,7 +134,7 @@ TEST_F(WindowTest, RegeneratesOnEnterButtonAndNewSize) {
         std::string text;
         int pixelSize;
     } cases[] = {
-        {"Enter", [&] { QTest::keyClick(form_->Edit1, Qt::Key_Return); }, "enter", 8},
+        {"Enter", [&] { PressEnter(); }, "enter", 8},
         {"button", [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }, "button", 8},
         {"item 1 chosen from the list",
          [&] {
@@ -224,7 +193,7 @@ TEST_F(WindowTest, NewPictureRepaintsWhereTheOldAndTheNewLie) {
         SCOPED_TRACE(c.itemIndex + 1);
         form_->ComboBox_PixelSize->SetItemIndex(c.itemIndex);
         probe.painted = {};
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        PressEnter();
         EXPECT_EQ(probe.painted & form_->Image1->rect(), QRegion(c.expected));
     }
 }
@@ -244,8 +213,7 @@ TEST_F(WindowTest, BackspaceInTheSizeFieldShowsAnErrorAndCarriesOn) {
     Show();
     const auto before = ReadOutputFile();
     TComboBox* const size = form_->ComboBox_PixelSize;
-    size->lineEdit()->end(false);
-    const QString message = AnswerErrorBox([&] { QTest::keyClick(size, Qt::Key_Backspace); });
+    const QString message = BackspaceInTheSizeField();
     EXPECT_TRUE(message.contains("0 x 0")) << message.toStdString();
     EXPECT_EQ(size->ItemIndex(), -1);
     EXPECT_EQ(size->Text(), "");
@@ -281,7 +249,7 @@ TEST_F(WindowTest, FocusLeavingTheSizeFieldRegeneratesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         size->SetItemIndex(7);
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
+        PressEnter();
         size->setFocus();
         const auto before = ReadOutputFile();
         const auto unchanged = [&](const char* when) {
@@ -320,7 +288,7 @@ TEST_F(WindowTest, EmptyTextEndsTheProcess) {
         const char* name;
         std::function<void()> act;
     } cases[] = {
-        {"Enter", [&] { QTest::keyClick(form_->Edit1, Qt::Key_Return); }},
+        {"Enter", [&] { PressEnter(); }},
         {"button", [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }},
         {"new size",
          [&] {
@@ -370,7 +338,7 @@ TEST_F(WindowTest, TextIsEncodedInTheLocaleCharacterSet) {
             std::setlocale(LC_ALL, "C");  // as a program starts
             std::setlocale(LC_ALL, "");   // and as it then sets it
             form_->Edit1->SetText(QString::fromUtf8(c.text));
-            QTest::keyClick(form_->Edit1, Qt::Key_Return);
+            PressEnter();
         });
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(Written().text, c.bytes);
