@@ -25,7 +25,15 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Button1->OnClick = {this, &TForm1::Button1Click};
     ComboBox_PixelSize->OnChange = {this, &TForm1::ComboBox_PixelSizeChange};
 
-    new TPictureExport(this);  // owned by the form
+    new TPictureExport(
+        this,
+        {
+            .image = Image1,
+            .bmp =
+                [this] { return BmpStream ? BmpStream->Bytes() : std::span<const std::uint8_t>(); },
+            .text = [this] { return Edit1->Text(); },
+            .pixelSize = [this] { return ComboBox_PixelSize->ItemIndex() + 1; },
+        });  // owned by the form
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {

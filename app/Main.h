@@ -12,7 +12,8 @@
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
 //
 // Beside the requests, TPictureExport (PictureExport.h) copies and drags the
-// picture shown; it reads what a generation left and makes no picture.
+// picture shown; it reads what a generation left, through the narrow
+// PictureSource the window hands it, and makes no picture.
 #pragma once
 
 #include <cstdint>

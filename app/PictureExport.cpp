@@ -9,18 +9,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
-#include <algorithm>
 #include <cstring>
 
 #include "Bmp.h"
-#include "Main.h"
+#include "Controls.h"
 #include "OutputFile.h"
 
 namespace {
 
 constexpr int kQuietZoneModules = 4;
-// The top-left finder pattern starts every QR Code's top row with 7 dark modules.
-constexpr int kFinderModules = 7;
 
 QByteArray Bytes(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -48,7 +45,7 @@ QImage WithQuietZone(const QImage& symbol, int pixelSize) {
 std::vector<std::uint8_t> TopDown24BitBmp(const QImage& image) {
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     const std::size_t pixelRow = 3 * static_cast<std::size_t>(bgr.width());
-    const std::size_t rowBytes = (pixelRow + 3) / 4 * 4;
+    const std::size_t rowBytes = BmpRowBytes(bgr.width());
     const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(bgr.height());
     const BmpHeaders headers =
         TopDown24BitHeaders(bgr.width(), static_cast<std::uint32_t>(pixelBytes));
@@ -61,62 +58,71 @@ std::vector<std::uint8_t> TopDown24BitBmp(const QImage& image) {
     return file;
 }
 
-TPictureExport::TPictureExport(TForm1* form)
-    : QObject(form), form_(form), menu_(new QMenu(form->Image1)) {
-    QAction* const copyPicture =
-        menu_->addAction("Copy Picture", this, &TPictureExport::CopyPicture);
-    copyPicture->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
-    copyPicture->setShortcutContext(Qt::WindowShortcut);
-    form->addAction(copyPicture);  // so that the shortcut works with the menu closed
-    menu_->addAction("Copy Picture with Quiet Zone", this,
-                     &TPictureExport::CopyPictureWithQuietZone);
-    menu_->addAction("Copy Text", this, &TPictureExport::CopyText);
+TPictureExport::TPictureExport(QWidget* window, PictureSource source)
+    : QObject(window),
+      window_(window),
+      source_(std::move(source)),
+      menu_(new QMenu(source_.image)) {
+    AddEntry("Copy Picture", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+             &TPictureExport::CopyPicture);
+    AddEntry("Copy Picture with Quiet Zone", {}, &TPictureExport::CopyPictureWithQuietZone);
+    AddEntry("Copy Text", {}, &TPictureExport::CopyText);
 
-    form->Image1->Picture()->OnChange = {this, &TPictureExport::PictureChanged};
-    form->Image1->installEventFilter(this);
+    source_.image->Picture()->OnChange = {this, &TPictureExport::PictureChanged};
+    source_.image->installEventFilter(this);
 }
 
-void TPictureExport::PictureChanged(TObject* /*Sender*/) { text_ = form_->Edit1->Text(); }
-
-std::span<const std::uint8_t> TPictureExport::Bmp() const {
-    const TMemoryStream* const stream = form_->LastBmp();
-    if (stream == nullptr) return {};
-    return {stream->Memory(), static_cast<std::size_t>(stream->Size())};
+void TPictureExport::AddEntry(const QString& text, const QKeySequence& shortcut,
+                              void (TPictureExport::*entry)()) {
+    QAction* const action = menu_->addAction(text);
+    connect(action, &QAction::triggered, this, [this, entry] {
+        // A picture of size 0 changes nothing the entries hear of: look again.
+        UpdateEntries();
+        if (HasPicture()) Fenced([&] { (this->*entry)(); });
+    });
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(action);  // so that the shortcut works with the menu closed
+    }
 }
 
-const QImage& TPictureExport::Image() const { return form_->Image1->Picture()->Bitmap()->Image(); }
+void TPictureExport::UpdateEntries() {
+    for (QAction* const action : menu_->actions()) action->setEnabled(HasPicture());
+}
+
+void TPictureExport::PictureChanged(TObject* /*Sender*/) {
+    text_ = source_.text();
+    pixelSize_ = source_.pixelSize();
+    UpdateEntries();
+}
+
+const QImage& TPictureExport::Image() const { return source_.image->Picture()->Bitmap()->Image(); }
 
 bool TPictureExport::HasPicture() const {
-    // A picture of size 0 leaves its bare headers in the stream and the old image shown.
-    return !form_->Image1->Picture()->Empty() && Bmp().size() > kBmpHeadersSize;
+    // A picture of size 0 leaves its bare headers as the last bytes and the old image shown.
+    return !source_.image->Picture()->Empty() && source_.bmp().size() > kBmpHeadersSize;
 }
 
 bool TPictureExport::OnPicture(const QPoint& point) const {
-    return !form_->Image1->Picture()->Empty() && Image().rect().contains(point);
-}
-
-int TPictureExport::PixelSize() const {
-    const QImage& image = Image();
-    int dark = 0;
-    while (dark < image.width() && qGray(image.pixel(dark, 0)) < 128) ++dark;
-    return std::max(dark / kFinderModules, 1);
+    return !source_.image->Picture()->Empty() && Image().rect().contains(point);
 }
 
 void TPictureExport::CopyPicture() {
-    if (!HasPicture()) return;
-    QApplication::clipboard()->setMimeData(PictureMimeData(Bmp(), Image()).release());
+    QApplication::clipboard()->setMimeData(PictureMimeData(source_.bmp(), Image()).release());
 }
 
 void TPictureExport::CopyPictureWithQuietZone() {
-    if (!HasPicture()) return;
-    const QImage framed = WithQuietZone(Image(), PixelSize());
+    const QImage framed = WithQuietZone(Image(), pixelSize_);
     QApplication::clipboard()->setMimeData(
         PictureMimeData(TopDown24BitBmp(framed), framed).release());
 }
 
-void TPictureExport::CopyText() {
-    if (!HasPicture()) return;
-    QApplication::clipboard()->setText(text_);
+void TPictureExport::CopyText() { QApplication::clipboard()->setText(text_); }
+
+std::unique_ptr<QMimeData> TPictureExport::DragData() const {
+    if (!HasPicture()) return nullptr;
+    return PictureMimeData(source_.bmp(), Image(), QString::fromStdString(NativePath(kOutputPath)));
 }
 
 bool TPictureExport::eventFilter(QObject* watched, QEvent* event) {
@@ -124,7 +130,7 @@ bool TPictureExport::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ContextMenu: {
             const auto* const menuEvent = static_cast<QContextMenuEvent*>(event);
             if (!OnPicture(menuEvent->pos())) return false;
-            for (QAction* const action : menu_->actions()) action->setEnabled(HasPicture());
+            UpdateEntries();
             menu_->popup(menuEvent->globalPos());
             return true;
         }
@@ -143,11 +149,10 @@ bool TPictureExport::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             }
             pressedAt_.reset();
-            if (!HasPicture()) return false;
+            std::unique_ptr<QMimeData> data = DragData();
+            if (data == nullptr) return false;
             auto* const drag = new QDrag(watched);
-            drag->setMimeData(
-                PictureMimeData(Bmp(), Image(), QString::fromStdString(NativePath(kOutputPath)))
-                    .release());
+            drag->setMimeData(data.release());
             drag->setPixmap(QPixmap::fromImage(Image()).scaled(64, 64, Qt::KeepAspectRatio));
             drag->exec(Qt::CopyAction);
             return true;

@@ -3,17 +3,19 @@
 // shortcut for the first (Ctrl+Shift+C), and dragging the picture into other
 // programs.
 //
-// It only reads what a generation left: the BMP bytes in the window's stream,
-// the image Image1 shows, and the text that was in Edit1 when that image
-// arrived. It makes no picture and writes no file.
+// It only reads what a generation left, through a PictureSource: the BMP
+// bytes last delivered, the image the control shows, and the text and pixel
+// size read when that image arrived. It makes no picture and writes no file.
 #pragma once
 
 #include <QImage>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,8 +23,10 @@
 
 #include "Events.h"
 
+class QAction;
 class QMenu;
-class TForm1;
+class QWidget;
+class TImage;
 
 // What "Copy Picture" puts on the clipboard and a drag carries: `bmp` exactly
 // as image/bmp, `image` through Qt (image/png and the other image formats Qt
@@ -38,29 +42,53 @@ QImage WithQuietZone(const QImage& symbol, int pixelSize);
 // with 0xFF to a multiple of 4 bytes: the layout of the output file.
 std::vector<std::uint8_t> TopDown24BitBmp(const QImage& image);
 
-class TPictureExport : public QObject {
-public:
-    // Adds the menu, the shortcut and dragging to `form`, which owns the result.
-    explicit TPictureExport(TForm1* form);
+// What the export reads of the window it serves.
+struct PictureSource {
+    TImage* image;                                       // shows the picture; its menu opens on it
+    std::function<std::span<const std::uint8_t>()> bmp;  // the BMP bytes last delivered, or none
+    std::function<QString()> text;                       // the text being encoded
+    std::function<int()> pixelSize;                      // the pixel size being drawn at
+};
 
-    void CopyPicture();
-    void CopyPictureWithQuietZone();
-    void CopyText();
+class TPictureExport : public QObject {
+    Q_OBJECT
+
+public:
+    // Adds the menu and dragging to `source.image`, and the shortcuts to
+    // `window`, which owns the result.
+    TPictureExport(QWidget* window, PictureSource source);
+
+    // What dragging the picture carries: what Copy Picture copies, and the
+    // output file. Null when there is no picture.
+    std::unique_ptr<QMimeData> DragData() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Adds an entry to the menu. Triggered with a picture there, it runs
+    // `entry` inside the event fence; without one, it does nothing. One with a
+    // shortcut gets it across the whole window.
+    void AddEntry(const QString& text, const QKeySequence& shortcut,
+                  void (TPictureExport::*entry)());
+    // Enables the entries while there is a picture, disables them otherwise.
+    void UpdateEntries();
+
+    // The entries; each needs a picture.
+    void CopyPicture();
+    void CopyPictureWithQuietZone();
+    void CopyText();
+
     void PictureChanged(TObject* Sender);
     // The picture shown, and written last; none after a picture of size 0.
     bool HasPicture() const;
     bool OnPicture(const QPoint& point) const;
-    std::span<const std::uint8_t> Bmp() const;
     const QImage& Image() const;
-    int PixelSize() const;
 
-    TForm1* form_;
+    QWidget* window_;
+    PictureSource source_;
     QMenu* menu_;
-    QString text_;                     // Edit1's text when the picture arrived
+    QString text_;                     // the text of the picture shown
+    int pixelSize_ = 0;                // and its pixel size
     std::optional<QPoint> pressedAt_;  // where a drag may start
 };

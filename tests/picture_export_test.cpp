@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "Bmp.h"
-#include "ErrorBox.h"
-#include "Main.h"
+#include "FormTest.h"
 #include "OutputFile.h"
 #include "PictureExport.h"
 #include "QrImageDecode.h"
 #include "SampleTexts.h"
 #include "Streams.h"
-#include "TempHome.h"
 
 namespace {
 
@@ -31,18 +29,12 @@ QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes)};
 }
 
-class PictureExportTest : public TempHome {
+class PictureExportTest : public FormTest {
 protected:
     void SetUp() override {
-        TempHome::SetUp();
-        form_.reset(new TForm1(nullptr));
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        FormTest::SetUp();
+        Show();
         QApplication::clipboard()->clear();
-    }
-    void TearDown() override {
-        form_.reset();
-        TempHome::TearDown();
     }
 
     void Trigger(const QString& entry) {
@@ -57,8 +49,6 @@ protected:
     }
     const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
     static const QMimeData& Clipboard() { return *QApplication::clipboard()->mimeData(); }
-
-    TFormPtr<TForm1> form_;
 };
 
 // The menu opens on the picture only, with its entries in order.
@@ -99,11 +89,8 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     EXPECT_EQ(Shown(), shown);
 
     // The next pictures, of the same size and another, leave the copy as it was.
-    for (const int itemIndex : {7, 8, 7}) {
-        form_->ComboBox_PixelSize->SetItemIndex(itemIndex);
-        form_->Edit1->SetText(QString("next at item %1").arg(itemIndex));
-        QTest::keyClick(form_->Edit1, Qt::Key_Return);
-    }
+    for (const int itemIndex : {7, 8, 7})
+        Generate(QString("next at item %1").arg(itemIndex), itemIndex);
     EXPECT_EQ(qvariant_cast<QImage>(Clipboard().imageData()), shown);
     EXPECT_EQ(Clipboard().data("image/bmp"), Bytes(file));
 }
@@ -122,40 +109,46 @@ TEST_F(PictureExportTest, ShortcutCopiesThePictureAndLeavesCtrlCToTheEditBox) {
     EXPECT_FALSE(Clipboard().hasFormat("image/bmp"));
 }
 
+// The border is 4 modules of the pixel size the picture was made at.
 TEST_F(PictureExportTest, QuietZonePictureReadsAsItIs) {
-    Trigger("Copy Picture with Quiet Zone");
-    const QMimeData& copied = Clipboard();
-    ASSERT_TRUE(copied.hasImage());
-    const QImage framed = qvariant_cast<QImage>(copied.imageData());
-    constexpr int kMargin = 4 * 8;
-    ASSERT_EQ(framed.size(), QSize(kSide + 2 * kMargin, kSide + 2 * kMargin));
-    EXPECT_EQ(DecodeQrImage(framed), kWebAddress);
-    int notWhite = 0;
-    for (int y = 0; y < framed.height(); ++y) {
-        for (int x = 0; x < framed.width(); ++x) {
-            const bool border =
-                x < kMargin || y < kMargin || x >= kMargin + kSide || y >= kMargin + kSide;
-            notWhite += border && framed.pixel(x, y) != qRgb(255, 255, 255);
+    for (const int pixelSize : {8, 1, 3}) {
+        SCOPED_TRACE(pixelSize);
+        Generate(QString::fromStdString(kWebAddress), pixelSize - 1);
+        const int side = 49 * pixelSize;
+        Trigger("Copy Picture with Quiet Zone");
+        const QMimeData& copied = Clipboard();
+        ASSERT_TRUE(copied.hasImage());
+        const QImage framed = qvariant_cast<QImage>(copied.imageData());
+        const int margin = 4 * pixelSize;
+        ASSERT_EQ(framed.size(), QSize(side + 2 * margin, side + 2 * margin));
+        EXPECT_EQ(DecodeQrImage(framed), kWebAddress);
+        int notWhite = 0;
+        for (int y = 0; y < framed.height(); ++y) {
+            for (int x = 0; x < framed.width(); ++x) {
+                const bool border =
+                    x < margin || y < margin || x >= margin + side || y >= margin + side;
+                notWhite += border && framed.pixel(x, y) != qRgb(255, 255, 255);
+            }
         }
-    }
-    EXPECT_EQ(notWhite, 0);
-    EXPECT_EQ(framed.copy(kMargin, kMargin, kSide, kSide).convertToFormat(Shown().format()),
-              Shown());
+        EXPECT_EQ(notWhite, 0);
+        EXPECT_EQ(framed.copy(margin, margin, side, side).convertToFormat(Shown().format()),
+                  Shown());
 
-    // The BMP: the file's own layout, holding the same picture.
-    const QByteArray bmp = copied.data("image/bmp");
-    ASSERT_GE(bmp.size(), static_cast<qsizetype>(kBmpHeadersSize));
-    BmpHeaders headers;
-    std::memcpy(&headers, bmp.data(), sizeof headers);
-    const BmpHeaders expected =
-        TopDown24BitHeaders(framed.width(), static_cast<std::uint32_t>(bmp.size()) - 54);
-    EXPECT_EQ(std::memcmp(&headers, &expected, sizeof headers), 0);
-    TMemoryStream stream;
-    stream.Write(bmp.data(), bmp.size());
-    stream.Seek(0, TSeekOrigin::soBeginning);
-    TBitmap decoded;
-    decoded.LoadFromStream(&stream);
-    EXPECT_EQ(decoded.Image().convertToFormat(framed.format()), framed);
+        // The BMP: the file's own layout, holding the same picture.
+        const QByteArray bmp = copied.data("image/bmp");
+        ASSERT_GE(bmp.size(), static_cast<qsizetype>(kBmpHeadersSize));
+        BmpHeaders headers;
+        std::memcpy(&headers, bmp.data(), sizeof headers);
+        const BmpHeaders expected =
+            TopDown24BitHeaders(framed.width(), static_cast<std::uint32_t>(bmp.size()) - 54);
+        EXPECT_EQ(std::memcmp(&headers, &expected, sizeof headers), 0);
+        TMemoryStream stream;
+        stream.Write(bmp.data(), bmp.size());
+        stream.Seek(0, TSeekOrigin::soBeginning);
+        TBitmap decoded;
+        decoded.LoadFromStream(&stream);
+        EXPECT_EQ(decoded.Image().convertToFormat(framed.format()), framed);
+    }
 }
 
 TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
@@ -163,15 +156,14 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
     Trigger("Copy Text");
     EXPECT_EQ(Clipboard().text().toStdString(), kWebAddress);
 
-    QTest::keyClick(form_->Edit1, Qt::Key_Return);
+    PressEnter();
     Trigger("Copy Text");
     EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
 }
 
 // After a pixel size of 0 there is no picture to copy.
 TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
-    form_->ComboBox_PixelSize->lineEdit()->end(false);
-    AnswerErrorBox([&] { QTest::keyClick(form_->ComboBox_PixelSize, Qt::Key_Backspace); });
+    BackspaceInTheSizeField();
     QApplication::clipboard()->setText("before");
     for (const char* entry : {"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}) {
         SCOPED_TRACE(entry);
@@ -181,15 +173,20 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
     }
 }
 
-// What a drag carries: the picture as "Copy Picture" gives it, and the file.
-TEST_F(PictureExportTest, DragDataAddsTheOutputFile) {
+// What a drag carries: the picture as "Copy Picture" gives it, and the file;
+// nothing after a picture of size 0.
+TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
+    const auto* const exporter = form_->findChild<TPictureExport*>();
+    ASSERT_NE(exporter, nullptr);
     const auto file = ReadOutputFile();
-    const QString path = QString::fromStdString(NativePath(kOutputPath));
-    const auto data = PictureMimeData(file, Shown(), path);
+    const auto data = exporter->DragData();
+    ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("image/bmp"), Bytes(file));
     EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), Shown());
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
-    EXPECT_TRUE(data->hasFormat("text/uri-list"));
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
+
+    BackspaceInTheSizeField();
+    EXPECT_EQ(exporter->DragData(), nullptr);
 }
 
 }  // namespace

@@ -42,13 +42,20 @@ using TKeyPressEvent = TEvent<WideChar&>;
 // Call only inside a catch block.
 void HandleCurrentException() noexcept;
 
-// Calls `event`, if bound; an exception it raises is reported and goes no further.
-template <class... Args, class... Passed>
-void DoEvent(const TEvent<Args...>& event, TObject* Sender, Passed&&... args) noexcept {
-    if (!event) return;
+// Calls `action`; an exception it raises is reported and goes no further. The
+// fence every call from Qt's event loop into our code passes through.
+template <class Action>
+void Fenced(Action&& action) noexcept {
     try {
-        event(Sender, std::forward<Passed>(args)...);
+        std::forward<Action>(action)();
     } catch (...) {
         HandleCurrentException();
     }
+}
+
+// Calls `event`, if bound, inside the fence.
+template <class... Args, class... Passed>
+void DoEvent(const TEvent<Args...>& event, TObject* Sender, Passed&&... args) noexcept {
+    if (!event) return;
+    Fenced([&] { event(Sender, std::forward<Passed>(args)...); });
 }

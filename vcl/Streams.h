@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -36,6 +37,7 @@ public:
     void Clear();
     // The stream's bytes, Size() of them; valid until the next Write or Clear.
     const std::uint8_t* Memory() const { return bytes_.data(); }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
