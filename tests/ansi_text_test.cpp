@@ -1,4 +1,4 @@
-// Converting the window's text to the locale's 8-bit character set,
+// Converting the window's text to the locale's 8-bit character set and back,
 // under hostile locale names and sets that are not ASCII.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -103,6 +103,50 @@ TEST(AnsiTextTest, SetsWithZeroBytesGiveAscii) {
           "UTF-32BE", "UCS-4", "UCS-4LE", "UCS-4BE", "UNICODE", "WCHAR_T"}) {
         SCOPED_TRACE(set);
         EXPECT_EQ(Encoded((std::string("en_US.") + set).c_str(), "héllo"), "h?llo");
+    }
+}
+
+// What the picture encodes, read back as text: what Copy Text gives.
+TEST(AnsiTextTest, ReadsTheBytesBackInTheSameSet) {
+    const struct {
+        const char* locale;
+        const char* text;      // UTF-8
+        const char* readBack;  // UTF-8
+    } cases[] = {
+        {"de_DE.ISO-8859-1", "Aé한😀", "Aé??"},
+        {"C.UTF-8", "Aé한😀", "Aé한😀"},
+        {"en_US.UTF-8", "Aé한😀", "Aé한😀"},
+        {"ko_KR.EUC-KR", "한글 QR 😀", "한글 QR ?"},
+        {"ja_JP.ISO-2022-JP", "漢é字", "漢?字"},
+        {"en_US.IBM037", "Aé한", "Aé?"},
+        {"en_US.UTF-16", "Aé", "A?"},
+        {"C", "café", "caf?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.text);
+        const std::string readBack = InLocale(c.locale, [&c] {
+            return FromAnsiString(ToAnsiString(QString::fromUtf8(c.text))).toStdString();
+        });
+        EXPECT_EQ(readBack, c.readBack);
+    }
+}
+
+TEST(AnsiTextTest, BytesThatStartNoCharacterReadAsReplacement) {
+    const struct {
+        const char* locale;
+        std::string bytes;
+        const char* text;  // UTF-8
+    } cases[] = {
+        {"C.UTF-8", "A\xFF!", "A\uFFFD!"},
+        {"C.UTF-8", "A\xC3", "A\uFFFD"},
+        {"en_US.UTF-8", "A\xFF!", "A\uFFFD!"},
+        {"en_US.UTF-8", "A\xC3", "A\uFFFD"},
+        {"ko_KR.EUC-KR", "\xC7\xD1\xFF", "한\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.text);
+        EXPECT_EQ(InLocale(c.locale, [&c] { return FromAnsiString(c.bytes).toStdString(); }),
+                  c.text);
     }
 }
 

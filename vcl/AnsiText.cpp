@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <cwchar>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -104,6 +106,32 @@ std::optional<std::string> EncodeWithIconv(const std::wstring& text, const std::
     return out;
 }
 
+// With iconv from `charset`; nothing when iconv cannot read the set. Every
+// call takes at least one byte, so the loop ends with the bytes.
+std::optional<std::wstring> DecodeWithIconv(const std::string& bytes, const std::string& charset) {
+    const IconvPtr cd = OpenIconv("WCHAR_T", charset.c_str());
+    if (cd == nullptr) return std::nullopt;
+    std::wstring out;
+    std::span<const char> left(bytes);
+    while (!left.empty()) {
+        char* in = const_cast<char*>(left.data());
+        std::size_t inLeft = left.size();
+        wchar_t buffer[256];
+        char* next = reinterpret_cast<char*>(buffer);
+        std::size_t room = sizeof buffer;
+        const std::size_t result = iconv(cd.get(), &in, &inLeft, &next, &room);
+        out.append(buffer, static_cast<std::size_t>(next - reinterpret_cast<char*>(buffer)) /
+                               sizeof(wchar_t));
+        const std::size_t used = left.size() - std::min(inLeft, left.size());
+        left = left.subspan(used);
+        if (result == static_cast<std::size_t>(-1) && used == 0) {
+            out += L'\uFFFD';  // a byte that starts no character of the set
+            left = left.subspan(1);
+        }
+    }
+    return out;
+}
+
 // With the C library's conversion in its current locale.
 std::string EncodeWithLocale(const std::wstring& text) {
     std::string out;
@@ -122,6 +150,25 @@ std::string EncodeWithLocale(const std::wstring& text) {
     return out;
 }
 
+std::wstring DecodeWithLocale(const std::string& bytes) {
+    std::wstring out;
+    std::mbstate_t state{};
+    std::span<const char> left(bytes);
+    while (!left.empty()) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, left.data(), left.size(), &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+            out += L'\uFFFD';
+            state = std::mbstate_t{};
+            left = left.subspan(1);
+        } else {
+            out += c;
+            left = left.subspan(std::clamp<std::size_t>(n, 1, left.size()));  // 0: a zero byte
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ToAnsiString(const QString& text) {
@@ -132,3 +179,11 @@ std::string ToAnsiString(const QString& text) {
     return EncodeWithLocale(wide);
 }
 
+QString FromAnsiString(const std::string& bytes) {
+    if (const std::string charset = IconvCharset(); !charset.empty()) {
+        if (const auto decoded = DecodeWithIconv(bytes, charset)) {
+            return QString::fromStdWString(*decoded);
+        }
+    }
+    return QString::fromStdWString(DecodeWithLocale(bytes));
+}

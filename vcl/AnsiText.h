@@ -19,3 +19,8 @@
 // orders, where ASCII text holds zero bytes).
 std::string ToAnsiString(const QString& text);
 
+// Reads `bytes` back in the character set ToAnsiString converts to, so that
+// FromAnsiString(ToAnsiString(text)) is the text as the set holds it: each
+// character the set lacks shows as '?' ("Aé??" for "Aé한😀" in ISO-8859-1).
+// A byte that starts no character of the set becomes U+FFFD.
+QString FromAnsiString(const std::string& bytes);
