@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
@@ -68,18 +71,60 @@ FileDescriptor OpenLocked(const std::string& path) {
     return locked ? std::move(file) : FileDescriptor(-1);
 }
 
+// Ignores a signal while in scope, then restores how it was handled.
+class IgnoredSignal {
+public:
+    explicit IgnoredSignal(int signal) : signal_(signal) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(signal_, &ignore, &previous_);
+    }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+    ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+
+private:
+    int signal_;
+    struct sigaction previous_ {};
+};
+
+// How long a pipe or a device may take no bytes before the write gives up.
+constexpr std::chrono::seconds kStallLimit{5};
+
+// Waits until `fd` has room for a write, or reports an error the next write
+// will tell; false at `deadline`.
+bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd room{.fd = fd, .events = POLLOUT, .revents = 0};
+        const int ready = poll(&room, 1, static_cast<int>(left.count()));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
 // Writes the pieces back to back at the file's offset, in as few calls as
-// the system allows.
+// the system allows. The descriptor is non-blocking: a pipe or a device that
+// takes no byte for kStallLimit fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     std::vector<iovec> rest;
     for (const auto piece : pieces) {
         if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
     }
     std::span<iovec> left(rest);
+    auto deadline = std::chrono::steady_clock::now() + kStallLimit;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitForRoom(fd, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
+        deadline = std::chrono::steady_clock::now() + kStallLimit;
         // Drop what went out: whole pieces, then the front of a piece half written.
         auto done = static_cast<std::size_t>(n);
         while (!left.empty() && done >= left.front().iov_len) {
@@ -109,6 +154,10 @@ bool Reserve(int fd, const struct stat& status, off_t size) {
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
+    // A pipe's reader that went away, or a limit on file sizes, fails the
+    // write instead of ending the process with a signal.
+    const IgnoredSignal brokenPipe(SIGPIPE);
+    const IgnoredSignal fileTooLarge(SIGXFSZ);
     FileDescriptor file = OpenLocked(path);
     if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
 
@@ -122,8 +171,7 @@ void WriteWholeFile(const std::string& path,
     // A regular file is overwritten in place from offset 0 and then cut to the
     // new size; devices and pipes take the bytes as they come.
     const bool regular = S_ISREG(status.st_mode);
-    // Writes to a pipe or a device wait for room as usual.
-    bool written = regular ? Reserve(file.get(), status, size) : fcntl(file.get(), F_SETFL, 0) == 0;
+    bool written = !regular || Reserve(file.get(), status, size);
     written = written && WriteAll(file.get(), pieces);
     written = written && (!regular || status.st_size <= size || ftruncate(file.get(), size) == 0);
     // Closing drops both locks; a failure reported there is a failed write too.

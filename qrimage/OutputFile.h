@@ -19,7 +19,14 @@ std::string NativePath(const std::string& path);
 // and record locks alike). A regular file keeps its inode: room for the new
 // size is reserved first, then the bytes are written over the old ones and the
 // file is cut to the new size, so that a full disk leaves the old picture
-// whole. Stops the process with "Unable to open file" when the open or a lock
-// fails, and with "Unable to write file" when reserving, a write, the cut or
-// the close fails.
+// whole.
+//
+// A pipe or a device takes the bytes as they come, without blocking: one that
+// takes none for a few seconds fails the write. SIGPIPE and SIGXFSZ are
+// ignored meanwhile, so that a reader that went away or a limit on file sizes
+// fails the write instead of ending the process.
+//
+// Stops the process with "Unable to open file" when the open or a lock fails,
+// and with "Unable to write file" when reserving, a write, the cut or the
+// close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
