@@ -5,13 +5,16 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -139,15 +142,57 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     return true;
 }
 
+// False when the file lies on a copy-on-write file system (btrfs, bcachefs,
+// ZFS) whose free space cannot hold `size` bytes: there an overwrite takes new
+// blocks, so the blocks the file holds are no room for it.
+bool CopyOnWriteHasRoom(int fd, off_t size) {
+    constexpr decltype(statfs::f_type) kCopyOnWrite[] = {
+        0x9123683E,  // btrfs
+        0xCA451A4E,  // bcachefs
+        0x2FC12FC1,  // ZFS
+    };
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    if (std::ranges::find(kCopyOnWrite, fs.f_type) == std::end(kCopyOnWrite)) return true;
+    const auto blockBytes = static_cast<std::uint64_t>(fs.f_bsize > 0 ? fs.f_bsize : 1);
+    const auto needed = (static_cast<std::uint64_t>(size) + blockBytes - 1) / blockBytes;
+    return static_cast<std::uint64_t>(fs.f_bavail) >= needed;
+}
+
 // Reserves room for `size` bytes in a file that now has `status`, so that
 // running out of disk space shows before the first byte of the old file
 // changes; a file that holds as many blocks already (the last picture was as
-// large) needs none. A file system that cannot reserve space says so, and the
-// write goes ahead without it.
+// large) needs none. Where the file system cannot reserve, posix_fallocate
+// writes a zero into each block past the old end (it cannot read the old
+// blocks through a descriptor open for writing only, and they are there).
 bool Reserve(int fd, const struct stat& status, off_t size) {
     constexpr off_t kBlockBytes = 512;  // the unit of st_blocks
-    if (status.st_blocks * kBlockBytes >= size || fallocate(fd, 0, 0, size) == 0) return true;
-    return errno == EOPNOTSUPP;
+    if (status.st_blocks * kBlockBytes >= size) return true;
+    const auto uninterrupted = [](auto call) {
+        int error = 0;
+        do {
+            error = call();
+        } while (error == EINTR);
+        return error;
+    };
+    const int error = uninterrupted([&] { return fallocate(fd, 0, 0, size) == 0 ? 0 : errno; });
+    if (error != EOPNOTSUPP) return error == 0;
+    if (size <= status.st_size) return true;
+    const off_t end = status.st_size;
+    return uninterrupted([&] { return posix_fallocate(fd, end, size - end); }) == 0;
+}
+
+// Overwrites the regular file that now has `status` in place from offset 0
+// with the pieces, `size` bytes in all, and cuts it to that size. No byte
+// changes before the room is there; a failure after the file grew cuts it
+// back to its old size.
+bool Rewrite(int fd, const struct stat& status, off_t size,
+             std::span<const std::span<const std::uint8_t>> pieces) {
+    const bool written = CopyOnWriteHasRoom(fd, size) && Reserve(fd, status, size) &&
+                         WriteAll(fd, pieces) &&
+                         (status.st_size <= size || ftruncate(fd, size) == 0);
+    if (!written && size > status.st_size) ftruncate(fd, status.st_size);
+    return written;
 }
 
 }  // namespace
@@ -168,12 +213,9 @@ void WriteWholeFile(const std::string& path,
                         }));
     struct stat status {};
     if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
-    // A regular file is overwritten in place from offset 0 and then cut to the
-    // new size; devices and pipes take the bytes as they come.
-    const bool regular = S_ISREG(status.st_mode);
-    bool written = !regular || Reserve(file.get(), status, size);
-    written = written && WriteAll(file.get(), pieces);
-    written = written && (!regular || status.st_size <= size || ftruncate(file.get(), size) == 0);
+    // Devices and pipes take the bytes as they come.
+    const bool written = S_ISREG(status.st_mode) ? Rewrite(file.get(), status, size, pieces)
+                                                 : WriteAll(file.get(), pieces);
     // Closing drops both locks; a failure reported there is a failed write too.
     const bool closed = file.Close();
     if (!written || !closed) StopProcess(stop_message::kUnableToWriteFile);
