@@ -8,8 +8,8 @@ packages=(
   cmake g++ make pkg-config
   # the program
   qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev libzxing-dev
+  # tests and benchmarks; loop-mounted btrfs for the output file's tests
+  libgtest-dev libbenchmark-dev libzxing-dev btrfs-progs
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # checking the desktop files and making the Debian package

@@ -1,14 +1,20 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -68,18 +74,60 @@ FileDescriptor OpenLocked(const std::string& path) {
     return locked ? std::move(file) : FileDescriptor(-1);
 }
 
+// Ignores a signal while in scope, then restores how it was handled.
+class IgnoredSignal {
+public:
+    explicit IgnoredSignal(int signal) : signal_(signal) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(signal_, &ignore, &previous_);
+    }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+    ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+
+private:
+    int signal_;
+    struct sigaction previous_ {};
+};
+
+// How long a pipe or a device may take no bytes before the write gives up.
+constexpr std::chrono::seconds kStallLimit{5};
+
+// Waits until `fd` has room for a write, or reports an error the next write
+// will tell; false at `deadline`.
+bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd room{.fd = fd, .events = POLLOUT, .revents = 0};
+        const int ready = poll(&room, 1, static_cast<int>(left.count()));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
 // Writes the pieces back to back at the file's offset, in as few calls as
-// the system allows.
+// the system allows. The descriptor is non-blocking: a pipe or a device that
+// takes no byte for kStallLimit fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     std::vector<iovec> rest;
     for (const auto piece : pieces) {
         if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
     }
     std::span<iovec> left(rest);
+    auto deadline = std::chrono::steady_clock::now() + kStallLimit;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitForRoom(fd, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
+        deadline = std::chrono::steady_clock::now() + kStallLimit;
         // Drop what went out: whole pieces, then the front of a piece half written.
         auto done = static_cast<std::size_t>(n);
         while (!left.empty() && done >= left.front().iov_len) {
@@ -94,21 +142,67 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     return true;
 }
 
+// False when the file lies on a copy-on-write file system (btrfs, bcachefs,
+// ZFS) whose free space cannot hold `size` bytes: there an overwrite takes new
+// blocks, so the blocks the file holds are no room for it.
+bool CopyOnWriteHasRoom(int fd, off_t size) {
+    constexpr decltype(statfs::f_type) kCopyOnWrite[] = {
+        0x9123683E,  // btrfs
+        0xCA451A4E,  // bcachefs
+        0x2FC12FC1,  // ZFS
+    };
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    if (std::ranges::find(kCopyOnWrite, fs.f_type) == std::end(kCopyOnWrite)) return true;
+    const auto blockBytes = static_cast<std::uint64_t>(fs.f_bsize > 0 ? fs.f_bsize : 1);
+    const auto needed = (static_cast<std::uint64_t>(size) + blockBytes - 1) / blockBytes;
+    return static_cast<std::uint64_t>(fs.f_bavail) >= needed;
+}
+
 // Reserves room for `size` bytes in a file that now has `status`, so that
 // running out of disk space shows before the first byte of the old file
 // changes; a file that holds as many blocks already (the last picture was as
-// large) needs none. A file system that cannot reserve space says so, and the
-// write goes ahead without it.
+// large) needs none. Where the file system cannot reserve, posix_fallocate
+// writes a zero into each block past the old end (it cannot read the old
+// blocks through a descriptor open for writing only, and they are there).
 bool Reserve(int fd, const struct stat& status, off_t size) {
     constexpr off_t kBlockBytes = 512;  // the unit of st_blocks
-    if (status.st_blocks * kBlockBytes >= size || fallocate(fd, 0, 0, size) == 0) return true;
-    return errno == EOPNOTSUPP;
+    if (status.st_blocks * kBlockBytes >= size) return true;
+    const auto uninterrupted = [](auto call) {
+        int error = 0;
+        do {
+            error = call();
+        } while (error == EINTR);
+        return error;
+    };
+    const int error = uninterrupted([&] { return fallocate(fd, 0, 0, size) == 0 ? 0 : errno; });
+    if (error != EOPNOTSUPP) return error == 0;
+    if (size <= status.st_size) return true;
+    const off_t end = status.st_size;
+    return uninterrupted([&] { return posix_fallocate(fd, end, size - end); }) == 0;
+}
+
+// Overwrites the regular file that now has `status` in place from offset 0
+// with the pieces, `size` bytes in all, and cuts it to that size. No byte
+// changes before the room is there; a failure after the file grew cuts it
+// back to its old size.
+bool Rewrite(int fd, const struct stat& status, off_t size,
+             std::span<const std::span<const std::uint8_t>> pieces) {
+    const bool written = CopyOnWriteHasRoom(fd, size) && Reserve(fd, status, size) &&
+                         WriteAll(fd, pieces) &&
+                         (status.st_size <= size || ftruncate(fd, size) == 0);
+    if (!written && size > status.st_size) ftruncate(fd, status.st_size);
+    return written;
 }
 
 }  // namespace
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
+    // A pipe's reader that went away, or a limit on file sizes, fails the
+    // write instead of ending the process with a signal.
+    const IgnoredSignal brokenPipe(SIGPIPE);
+    const IgnoredSignal fileTooLarge(SIGXFSZ);
     FileDescriptor file = OpenLocked(path);
     if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
 
@@ -119,13 +213,9 @@ void WriteWholeFile(const std::string& path,
                         }));
     struct stat status {};
     if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
-    // A regular file is overwritten in place from offset 0 and then cut to the
-    // new size; devices and pipes take the bytes as they come.
-    const bool regular = S_ISREG(status.st_mode);
-    // Writes to a pipe or a device wait for room as usual.
-    bool written = regular ? Reserve(file.get(), status, size) : fcntl(file.get(), F_SETFL, 0) == 0;
-    written = written && WriteAll(file.get(), pieces);
-    written = written && (!regular || status.st_size <= size || ftruncate(file.get(), size) == 0);
+    // Devices and pipes take the bytes as they come.
+    const bool written = S_ISREG(status.st_mode) ? Rewrite(file.get(), status, size, pieces)
+                                                 : WriteAll(file.get(), pieces);
     // Closing drops both locks; a failure reported there is a failed write too.
     const bool closed = file.Close();
     if (!written || !closed) StopProcess(stop_message::kUnableToWriteFile);

@@ -16,10 +16,23 @@ std::string NativePath(const std::string& path);
 // Replaces the file at `path` with the pieces, back to back. The file is
 // opened write-only and created when missing, without waiting for the reader
 // of a pipe, and locked against every other opener while it is written (flock
-// and record locks alike). A regular file keeps its inode: room for the new
-// size is reserved first, then the bytes are written over the old ones and the
-// file is cut to the new size, so that a full disk leaves the old picture
-// whole. Stops the process with "Unable to open file" when the open or a lock
-// fails, and with "Unable to write file" when reserving, a write, the cut or
-// the close fails.
+// and record locks alike).
+//
+// A regular file keeps its inode: room for the new size is reserved first,
+// then the bytes are written over the old ones and the file is cut to the new
+// size. Reserving works on every file system (where the kernel cannot, a zero
+// is written into each new block), and on a copy-on-write one (btrfs,
+// bcachefs, ZFS), where an overwrite takes new blocks, the free space must
+// hold the whole new picture. So a full disk leaves the old picture byte for
+// byte: nothing is changed before the room is there, and a file that grew
+// before a failure is cut back to its old size.
+//
+// A pipe or a device takes the bytes as they come, without blocking: one that
+// takes none for a few seconds fails the write. SIGPIPE and SIGXFSZ are
+// ignored meanwhile, so that a reader that went away or a limit on file sizes
+// fails the write instead of ending the process.
+//
+// Stops the process with "Unable to open file" when the open or a lock fails,
+// and with "Unable to write file" when reserving, a write, the cut or the
+// close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);

@@ -1,16 +1,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BmpBytes.h"
@@ -180,11 +190,11 @@ TEST_F(DeliverQrBitmapTest, StopsWhenTheFileCannotBeWritten) {
     }
 }
 
-// A disk too full for the new picture: the old one stays whole.
+// A limit on file sizes below the new picture: the write fails, rather than
+// the limit's signal ending the process, and the old picture stays whole.
 TEST_F(DeliverQrBitmapTest, FailedWriteKeepsTheLastPicture) {
     const auto good = Deliver("a", 3);
     const ChildOutcome outcome = RunInChild([this] {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit room{.rlim_cur = 100'000, .rlim_max = 100'000};  // below the 721 KB picture
         setrlimit(RLIMIT_FSIZE, &room);
         Deliver(kWebAddress, 10);
@@ -194,33 +204,87 @@ TEST_F(DeliverQrBitmapTest, FailedWriteKeepsTheLastPicture) {
     EXPECT_EQ(ReadOutputFile(), good);
 }
 
-TEST_F(DeliverQrBitmapTest, PipeAtTheFilesPlace) {
-    ASSERT_EQ(mkfifo(OutputFile().c_str(), 0644), 0);
-    const auto deliverInChild = [this] {
-        return RunInChild([this] {
-            alarm(10);  // a hang ends the child by a signal instead of blocking the test
-            Deliver("a", 2);
-        });
-    };
-
-    const ChildOutcome unread = deliverInChild();
-    EXPECT_EQ(unread.standardOutput, stop_message::kUnableToOpenFile) << "nobody reads the pipe";
-    EXPECT_EQ(unread.exitStatus, 255);
-
-    // The picture (5,430 bytes) fits in the pipe's buffer, so the reader can
-    // take it once the writer is done.
-    const int reader = open(OutputFile().c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const ChildOutcome read = deliverInChild();
-    EXPECT_EQ(read.standardOutput, "");
-    EXPECT_EQ(read.exitStatus, 0);
-    std::vector<std::uint8_t> received;
-    std::uint8_t buffer[4096];
-    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
-        received.insert(received.end(), buffer, buffer + n);
+// A named pipe at the file's place, read by another process that reads at
+// most `limit` bytes (none: never reads; then it holds the pipe open for
+// 20 s) with `pause` between reads of 4 KB, and writes what it got to
+// `received`. The pipe is open for reading before this returns.
+pid_t StartReader(const std::filesystem::path& pipe, std::size_t limit,
+                  std::chrono::microseconds pause, const std::filesystem::path& received) {
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fcntl(reader, F_SETFL, 0);
+        std::vector<std::uint8_t> got;
+        std::uint8_t buffer[4096];
+        pollfd ready{.fd = reader, .events = POLLIN, .revents = 0};
+        while (got.size() < limit && poll(&ready, 1, 20'000) > 0) {
+            const ssize_t n = ::read(reader, buffer, std::min(sizeof buffer, limit - got.size()));
+            if (n <= 0) break;
+            got.insert(got.end(), buffer, buffer + n);
+            std::this_thread::sleep_for(pause);
+        }
+        if (limit == 0) sleep(20);
+        std::ofstream(received, std::ios::binary)
+            .write(reinterpret_cast<const char*>(got.data()), std::ssize(got));
+        _exit(0);
     }
     close(reader);
-    EXPECT_EQ(received, BmpBytes(ComposeQrBitmap("a", 2)));
+    return pid;
+}
+
+TEST_F(DeliverQrBitmapTest, PipeAtTheFilesPlace) {
+    using namespace std::chrono_literals;
+    constexpr auto kAll = std::numeric_limits<std::size_t>::max();
+    const struct {
+        const char* name;
+        std::optional<std::size_t> readerTakes;  // none: nobody opens the pipe to read
+        std::chrono::microseconds pause;
+        bool interruptWriter;  // a 1 ms timer signal without SA_RESTART in the writer
+        std::uint32_t pixelSize;
+        const char* message;
+    } cases[] = {
+        {"nobody reads the pipe", std::nullopt, 0us, false, 2, stop_message::kUnableToOpenFile},
+        {"a reader takes it all", kAll, 0us, false, 2, ""},
+        {"a slow reader, the writer interrupted", kAll, 200us, true, 10, ""},
+        {"the reader goes away", 4096, 0us, false, 8, stop_message::kUnableToWriteFile},
+        {"the reader never reads", 0, 0us, false, 8, stop_message::kUnableToWriteFile},
+    };
+    ASSERT_EQ(mkfifo(OutputFile().c_str(), 0644), 0);
+    const auto received = home_ / "received";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(received);
+        const auto expected = BmpBytes(ComposeQrBitmap(kWebAddress.c_str(), c.pixelSize));
+        // One byte more than the picture, so that a surplus shows and ends the reading.
+        const std::size_t limit =
+            c.readerTakes == kAll ? expected.size() + 1 : c.readerTakes.value_or(0);
+        const pid_t reader =
+            c.readerTakes ? StartReader(OutputFile(), limit, c.pause, received) : 0;
+        ASSERT_GE(reader, 0);
+        const ChildOutcome outcome = RunInChild([&] {
+            if (c.interruptWriter) {
+                struct sigaction tick {};
+                tick.sa_handler = [](int) {};
+                sigaction(SIGALRM, &tick, nullptr);
+                const itimerval every{.it_interval = {0, 1000}, .it_value = {0, 1000}};
+                setitimer(ITIMER_REAL, &every, nullptr);
+            } else {
+                alarm(20);  // a hang ends the child by a signal instead of blocking the test
+            }
+            Deliver(kWebAddress, c.pixelSize);
+        });
+        EXPECT_EQ(outcome.standardOutput, c.message);
+        EXPECT_EQ(outcome.exitStatus, *c.message == '\0' ? 0 : 255);
+        if (reader == 0) continue;
+        if (c.readerTakes == 0) kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+        if (c.readerTakes == kAll) {
+            std::ifstream in(received, std::ios::binary);
+            const std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_EQ(got, expected);
+        }
+    }
 }
 
 }  // namespace

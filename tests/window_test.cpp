@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -327,12 +328,15 @@ TEST_F(WindowTest, TextIsEncodedInTheLocaleCharacterSet) {
         {"LANG", "C", "한글 QR", "?? QR"},
         {"LANG", "POSIX", "café 😀", "caf? ?"},
         {"LANG", "ko_KR", "한글 QR", "?? QR"},
+        {"LANG", "en_US.ASCII//IGNORE", "AéB", "A?B"},
+        {"LANG", "en_US.UTF-16BE", "AéB", "A?B"},
         {nullptr, nullptr, "café", "caf?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale ? c.locale : "no locale") + ": " + c.text);
         std::filesystem::remove(OutputFile());
         const ChildOutcome outcome = RunInChild([&] {
+            alarm(20);  // a conversion that hangs ends the child instead of the test
             for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
             if (c.variable != nullptr) setenv(c.variable, c.locale, 1);
             std::setlocale(LC_ALL, "C");  // as a program starts

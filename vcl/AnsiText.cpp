@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -10,13 +10,15 @@
 #include <cwchar>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
 namespace {
 
 // The character set the environment's locale name asks for ("UTF-8" of
-// "en_US.UTF-8@euro"); empty when it names none.
+// "en_US.UTF-8@euro", "ASCII" of "en_US.ASCII//IGNORE"); empty when it names
+// none. What follows a '/' is an iconv option, not part of the name.
 std::string CharsetFromEnvironment() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* const value = std::getenv(variable);
@@ -25,7 +27,7 @@ std::string CharsetFromEnvironment() {
         const auto dot = name.find('.');
         if (dot == std::string_view::npos) return {};
         const auto charset = name.substr(dot + 1);
-        return std::string(charset.substr(0, charset.find('@')));
+        return std::string(charset.substr(0, charset.find_first_of("@/")));
     }
     return {};
 }
@@ -35,8 +37,103 @@ bool InCLocale() {
     return ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
 }
 
+struct IconvCloser {
+    void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+using IconvPtr = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+// A conversion from the set `from` to the set `to`; null when iconv has none.
+IconvPtr OpenIconv(const char* to, const char* from) {
+    const iconv_t cd = iconv_open(to, from);
+    return IconvPtr(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
+}
+
+// Converts `c` through `cd`, appending its bytes (and those of any shift
+// sequence before it) to `out`; false when the set lacks it.
+bool AppendConverted(iconv_t cd, wchar_t c, std::string& out) {
+    char* in = reinterpret_cast<char*>(&c);
+    std::size_t inLeft = sizeof c;
+    char buffer[64];  // room for one character and its shift sequences
+    char* next = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &inLeft, &next, &room);
+    out.append(buffer, static_cast<std::size_t>(next - buffer));
+    return result != static_cast<std::size_t>(-1) && inLeft == 0;
+}
+
+// Returns `cd` to its initial shift state, appending the bytes that take it there.
+bool AppendReset(iconv_t cd, std::string& out) {
+    char buffer[64];
+    char* next = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t result = iconv(cd, nullptr, nullptr, &next, &room);
+    out.append(buffer, static_cast<std::size_t>(next - buffer));
+    return result != static_cast<std::size_t>(-1);
+}
+
+// True when iconv knows `charset` and text in it can be a C string: its '?',
+// the replacement for what the set lacks, is bytes of which none is zero.
+// False for UTF-16, UCS-4 and the like.
+bool IsCStringSet(const std::string& charset) {
+    const IconvPtr cd = OpenIconv(charset.c_str(), "WCHAR_T");
+    std::string question;
+    return cd != nullptr && AppendConverted(cd.get(), L'?', question) &&
+           AppendReset(cd.get(), question) && !question.empty() &&
+           question.find('\0') == std::string::npos;
+}
+
+// The set to convert through iconv; empty when the C library's locale converts.
+std::string IconvCharset() {
+    if (!InCLocale()) return {};
+    std::string charset = CharsetFromEnvironment();
+    return !charset.empty() && IsCStringSet(charset) ? charset : std::string();
+}
+
+// With iconv into `charset`, one character per call, so that the loop ends
+// with the text whatever iconv reports; nothing when iconv fails.
+std::optional<std::string> EncodeWithIconv(const std::wstring& text, const std::string& charset) {
+    const IconvPtr cd = OpenIconv(charset.c_str(), "WCHAR_T");
+    if (cd == nullptr) return std::nullopt;
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (AppendConverted(cd.get(), c, out)) continue;
+        if (!AppendReset(cd.get(), out) || !AppendConverted(cd.get(), L'?', out)) {
+            return std::nullopt;
+        }
+    }
+    if (!AppendReset(cd.get(), out)) return std::nullopt;
+    return out;
+}
+
+// With iconv from `charset`; nothing when iconv cannot read the set. Every
+// call takes at least one byte, so the loop ends with the bytes.
+std::optional<std::wstring> DecodeWithIconv(const std::string& bytes, const std::string& charset) {
+    const IconvPtr cd = OpenIconv("WCHAR_T", charset.c_str());
+    if (cd == nullptr) return std::nullopt;
+    std::wstring out;
+    std::span<const char> left(bytes);
+    while (!left.empty()) {
+        char* in = const_cast<char*>(left.data());
+        std::size_t inLeft = left.size();
+        wchar_t buffer[256];
+        char* next = reinterpret_cast<char*>(buffer);
+        std::size_t room = sizeof buffer;
+        const std::size_t result = iconv(cd.get(), &in, &inLeft, &next, &room);
+        out.append(buffer, static_cast<std::size_t>(next - reinterpret_cast<char*>(buffer)) /
+                               sizeof(wchar_t));
+        const std::size_t used = left.size() - std::min(inLeft, left.size());
+        left = left.subspan(used);
+        if (result == static_cast<std::size_t>(-1) && used == 0) {
+            out += L'\uFFFD';  // a byte that starts no character of the set
+            left = left.subspan(1);
+        }
+    }
+    return out;
+}
+
 // With the C library's conversion in its current locale.
-std::string ConvertWithLocale(const std::wstring& text) {
+std::string EncodeWithLocale(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
     std::mbstate_t state{};
@@ -53,35 +150,20 @@ std::string ConvertWithLocale(const std::wstring& text) {
     return out;
 }
 
-struct IconvCloser {
-    void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-using IconvPtr = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-// With iconv into `charset`; nothing when iconv does not know the set.
-std::optional<std::string> ConvertWithIconv(const std::wstring& text, const std::string& charset) {
-    const IconvPtr cd(iconv_open(charset.c_str(), "WCHAR_T"));
-    if (cd.get() == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out;
-    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-    std::size_t inLeft = text.size() * sizeof(wchar_t);
-    char buffer[256];
-    for (bool done = false; !done;) {
-        char* next = buffer;
-        std::size_t room = sizeof buffer;
-        // Once the text is used up, a last call returns a stateful set to its initial state.
-        const bool flushing = inLeft == 0;
-        const std::size_t result = flushing ? iconv(cd.get(), nullptr, nullptr, &next, &room)
-                                            : iconv(cd.get(), &in, &inLeft, &next, &room);
-        out.append(buffer, static_cast<std::size_t>(next - buffer));
-        if (result != static_cast<std::size_t>(-1)) {
-            done = flushing;
-        } else if (errno == EILSEQ || errno == EINVAL) {  // a character the set lacks
-            out += '?';
-            in += sizeof(wchar_t);
-            inLeft -= sizeof(wchar_t);
-        } else if (errno != E2BIG) {
-            return std::nullopt;
+std::wstring DecodeWithLocale(const std::string& bytes) {
+    std::wstring out;
+    std::mbstate_t state{};
+    std::span<const char> left(bytes);
+    while (!left.empty()) {
+        wchar_t c = 0;
+        const std::size_t n = std::mbrtowc(&c, left.data(), left.size(), &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+            out += L'\uFFFD';
+            state = std::mbstate_t{};
+            left = left.subspan(1);
+        } else {
+            out += c;
+            left = left.subspan(std::clamp<std::size_t>(n, 1, left.size()));  // 0: a zero byte
         }
     }
     return out;
@@ -91,11 +173,17 @@ std::optional<std::string> ConvertWithIconv(const std::wstring& text, const std:
 
 std::string ToAnsiString(const QString& text) {
     const std::wstring wide = text.toStdWString();
-    if (InCLocale()) {
-        const std::string charset = CharsetFromEnvironment();
-        if (!charset.empty()) {
-            if (auto converted = ConvertWithIconv(wide, charset)) return *std::move(converted);
+    if (const std::string charset = IconvCharset(); !charset.empty()) {
+        if (auto converted = EncodeWithIconv(wide, charset)) return *std::move(converted);
+    }
+    return EncodeWithLocale(wide);
+}
+
+QString FromAnsiString(const std::string& bytes) {
+    if (const std::string charset = IconvCharset(); !charset.empty()) {
+        if (const auto decoded = DecodeWithIconv(bytes, charset)) {
+            return QString::fromStdWString(*decoded);
         }
     }
-    return ConvertWithLocale(wide);
+    return QString::fromStdWString(DecodeWithLocale(bytes));
 }
