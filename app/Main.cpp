@@ -31,7 +31,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
             .image = Image1,
             .bmp =
                 [this] { return BmpStream ? BmpStream->Bytes() : std::span<const std::uint8_t>(); },
-            .text = [this] { return Edit1->Text(); },
+            .text = [this] { return FromAnsiString(ToAnsiString(Edit1->Text())); },
             .pixelSize = [this] { return ComboBox_PixelSize->ItemIndex() + 1; },
         });  // owned by the form
 }

@@ -9,11 +9,14 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <clocale>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Bmp.h"
+#include "ChildProcess.h"
 #include "FormTest.h"
 #include "OutputFile.h"
 #include "PictureExport.h"
@@ -159,6 +162,33 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
     PressEnter();
     Trigger("Copy Text");
     EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
+}
+
+// Copy Text gives the text as the picture holds it: in a character set that
+// lacks some of its characters, with the set's '?' for each of them.
+TEST_F(PictureExportTest, CopyTextGivesTheTextInTheSetItWasEncodedIn) {
+    const struct {
+        const char* locale;
+        const char* copied;  // UTF-8
+    } cases[] = {
+        {"de_DE.ISO-8859-1", "A\u00e9??"},
+        {"C.UTF-8", "A\u00e9\ud55c\U0001f600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ChildOutcome outcome = RunInChild([&] {
+            for (const char* variable : {"LC_ALL", "LC_CTYPE"}) unsetenv(variable);
+            setenv("LANG", c.locale, 1);
+            std::setlocale(LC_ALL, "C");  // as a program starts
+            std::setlocale(LC_ALL, "");   // and as it then sets it
+            form_->Edit1->SetText(QString::fromUtf8("A\u00e9\ud55c\U0001f600"));
+            PressEnter();
+            Trigger("Copy Text");
+            std::fputs(Clipboard().text().toStdString().c_str(), stdout);
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.standardOutput, c.copied);
+    }
 }
 
 // After a pixel size of 0 there is no picture to copy.
