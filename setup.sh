@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
-  cmake g++ make pkg-config file
+  cmake ninja-build g++ pkg-config file
   # the program
   qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
   # translations, and drawing SVG files as pictures
