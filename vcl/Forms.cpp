@@ -51,14 +51,12 @@ TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
-    // Qt keeps references to these for the life of the application.
-    static int argc = 1;
-    static char name[] = APPLICATION_NAME;
-    static char* argv[] = {name, nullptr};
-    qt_ = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(APPLICATION_NAME);
-    QApplication::setApplicationVersion(APPLICATION_VERSION);
-    QApplication::setDesktopFileName(APPLICATION_NAME);
+    argv0_ = Title;
+    argv_ = {argv0_.data(), nullptr};
+    qt_ = std::make_unique<QApplication>(argc_, argv_.data());
+    QApplication::setApplicationName(QString::fromStdString(Title));
+    QApplication::setApplicationVersion(QString::fromStdString(Version));
+    QApplication::setDesktopFileName(QString::fromStdString(Title));
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
     KeepLargeBlocks();
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Events.h"
@@ -57,6 +59,12 @@ public:
     TApplication();
     ~TApplication();
 
+    // What the desktop is told about the program: its name, also its command
+    // name, its desktop entry's name and the error boxes' title, and its
+    // version. Set them before Initialize.
+    std::string Title = "application";
+    std::string Version;
+
     // Makes the Qt application; call once, before any form is created.
     void Initialize();
     // Kept for the start-up code: on Linux every top-level window carries its
@@ -84,6 +92,11 @@ public:
 private:
     void AddForm(TFormPtr<> form);
 
+    // The command line Qt is given, which it keeps for the life of the
+    // application: Title alone.
+    int argc_ = 1;
+    std::string argv0_;
+    std::array<char*, 2> argv_{};
     std::unique_ptr<QApplication> qt_;
     std::vector<TFormPtr<>> forms_;
 };
