@@ -1,6 +1,5 @@
 #include "Forms.h"
 
-#include <malloc.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -32,21 +31,6 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-namespace {
-
-// Pictures take blocks of up to 9.4 MB that are freed and taken again at every
-// generation. By default the C library maps such blocks afresh and hands them
-// back at once, so that a user stepping between sizes pays thousands of page
-// faults per picture. Kept in the heap, up to a few pictures' worth, they are
-// reused instead.
-void KeepLargeBlocks() {
-    constexpr int kLargeBlockBytes = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-    mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
-}
-
-}  // namespace
-
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
@@ -58,7 +42,6 @@ void TApplication::Initialize() {
     QApplication::setApplicationVersion(QString::fromStdString(Version));
     QApplication::setDesktopFileName(QString::fromStdString(Title));
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
-    KeepLargeBlocks();
 }
 
 void TApplication::AddForm(TFormPtr<> form) { forms_.push_back(std::move(form)); }
