@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -101,16 +103,40 @@ void StartUp(benchmark::State& state, const std::string& program, const std::str
     }
 }
 
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
 // Resident memory after 1000 generations alternating between 9 and 10 px.
 void ResidentAfterAlternating(benchmark::State& state, TForm1* form) {
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) form->GenerateQRCode(kLargestText.c_str(), 9 + i % 2);
     }
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:"))
-            state.counters["VmRSS_MiB"] = std::stod(line.substr(6)) / 1024;
+    state.counters["VmRSS_MiB"] = ResidentMiB();
+}
+
+// Resident memory at rest, a little over a second after the last picture,
+// when the largest picture (1273 bytes at 10 px) was followed by 20 of the
+// window's first one; beside the resident memory before them and the
+// largest picture's size.
+void ResidentAtRest(benchmark::State& state, TForm1* form) {
+    const double start = ResidentMiB();
+    double largest = 0;
+    for (auto _ : state) {
+        form->GenerateQRCode(kLargestText.c_str(), 10);
+        largest = static_cast<double>(form->LastBmp()->Size()) / (1 << 20);
+        for (int i = 0; i < 20; ++i) form->GenerateQRCode(kWebAddress.c_str(), 8);
+        QEventLoop rest;
+        QTimer::singleShot(1200, &rest, &QEventLoop::quit);
+        rest.exec();
     }
+    state.counters["start_MiB"] = start;
+    state.counters["largest_MiB"] = largest;
+    state.counters["at_rest_MiB"] = ResidentMiB();
 }
 
 template <class... Args>
@@ -138,6 +164,10 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
 
         using Sizes = std::vector<std::uint32_t>;
+        // First, while the process holds what start-up left.
+        Register("Resident/at_rest_after_largest", ResidentAtRest, form.get())
+            ->Iterations(1)
+            ->Repetitions(1);
         Register("Generate/web_address_8px", Generate, form.get(), kWebAddress, Sizes{8});
         Register("Floor/web_address_8px", Floor, kWebAddress, Sizes{8});
         Register("Generate/1273_bytes_10px", Generate, form.get(), kLargestText, Sizes{10});
