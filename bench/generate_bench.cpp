@@ -2,17 +2,14 @@
 // file) against its floor: the encoder, filling a pixel array of the same
 // size, the two copies the design needs (into the stream and into the
 // bitmap) and the file step's own floor (writing the same bytes in place over
-// an existing file). Also: start-up to the first picture against a bare Qt
-// window with one line edit, and the resident memory after many generations.
+// an existing file). Also the resident memory at rest after the largest
+// picture, and after many generations.
 // Runs on Qt's offscreen platform with a throwaway HOME.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <qrencode.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -74,32 +71,6 @@ void Floor(benchmark::State& state, const std::string& text,
         benchmark::ClobberMemory();
         std::free(pixels);
         QRcode_free(symbol);
-    }
-}
-
-// Starts `program` and waits until its output file has been written, then kills it.
-void StartUp(benchmark::State& state, const std::string& program, const std::string& home) {
-    const std::string folder = home + "/temp";
-    const std::string file = folder + "/test.bmp";
-    for (auto _ : state) {
-        std::filesystem::remove(file);
-        const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        alignas(inotify_event) char events[4096];
-        while (!std::filesystem::exists(file)) {
-            if (read(watch, events, sizeof events) <= 0) break;
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(watch);
     }
 }
 
@@ -174,12 +145,6 @@ int main(int argc, char** argv) {
         Register("Floor/1273_bytes_10px", Floor, kLargestText, Sizes{10});
         Register("Generate/1273_bytes_9_10px", Generate, form.get(), kLargestText, Sizes{9, 10});
         Register("Floor/1273_bytes_9_10px", Floor, kLargestText, Sizes{9, 10});
-        Register("StartUp/qrbmp", StartUp, std::string(QRBMP_PROGRAM), home)
-            ->Iterations(3)
-            ->UseRealTime();
-        Register("StartUp/bare_window", StartUp, std::string(BARE_WINDOW_PROGRAM), home)
-            ->Iterations(3)
-            ->UseRealTime();
         Register("Resident/1000_alternating", ResidentAfterAlternating, form.get())
             ->Iterations(1)
             ->Repetitions(1);
