@@ -7,9 +7,11 @@ packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
   cmake ninja-build g++ pkg-config file
   # the program
-  qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
-  # translations, and drawing SVG files as pictures
-  qt6-tools-dev qt6-l10n-tools librsvg2-bin
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  # the window icon, drawn from the desktop's SVG icon at build time
+  librsvg2-bin
+  # translations
+  qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
   # end-to-end tests in a real X server, and its clipboard

@@ -2,7 +2,8 @@
 
 #include "Forms.h"
 
-void NameProgram() {
+void IdentifyProgram() {
     Application->Title = PROGRAM_NAME;
     Application->Version = PROGRAM_VERSION;
+    Application->IconFile = ":/icons/qrbmp.png";
 }

@@ -3,7 +3,7 @@
 #include "Program.h"
 
 int main() {
-    NameProgram();
+    IdentifyProgram();
     try {
         Application->Initialize();
         Application->MainFormOnTaskBar = true;

@@ -1,6 +1,8 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -41,6 +43,13 @@ void TApplication::Initialize() {
     QApplication::setApplicationName(QString::fromStdString(Title));
     QApplication::setApplicationVersion(QString::fromStdString(Version));
     QApplication::setDesktopFileName(QString::fromStdString(Title));
+    if (!IconFile.empty()) {
+        // Read by Qt's own PNG reader, named outright: a file name alone would
+        // have Qt look for icon engines and load every image format plugin.
+        QImageReader reader(QString::fromStdString(IconFile), "png");
+        reader.setAutoDetectImageFormat(false);
+        QApplication::setWindowIcon(QPixmap::fromImage(reader.read()));
+    }
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
 }
 

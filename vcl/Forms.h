@@ -60,10 +60,12 @@ public:
     ~TApplication();
 
     // What the desktop is told about the program: its name, also its command
-    // name, its desktop entry's name and the error boxes' title, and its
-    // version. Set them before Initialize.
+    // name, its desktop entry's name and the error boxes' title; its version;
+    // and a PNG file (a resource, say) with the icon of every window, none
+    // when empty. Set them before Initialize.
     std::string Title = "application";
     std::string Version;
+    std::string IconFile;
 
     // Makes the Qt application; call once, before any form is created.
     void Initialize();

@@ -1,6 +1,6 @@
 // Test entry for everything that needs widgets: runs headless unless told
 // otherwise, with the application object set up as the program has it (built
-// with QRBMP_TEST_PROGRAM, also named as the program names it).
+// with QRBMP_TEST_PROGRAM, also identified as the program identifies itself).
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
 #if QRBMP_TEST_PROGRAM
-    NameProgram();
+    IdentifyProgram();
 #endif
     Application->Initialize();
     return RUN_ALL_TESTS();
