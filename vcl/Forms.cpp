@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
@@ -24,6 +25,28 @@ void TForm::BeforeDestruction() {
 
 void TForm::paintEvent(QPaintEvent* event) {
     QPainter(this).fillRect(event->rect(), QColor(Color));
+}
+
+void TForm::changeEvent(QEvent* event) {
+    constexpr auto kFamilyNamed = QFont::FamilyResolved | QFont::FamiliesResolved;
+    if (event->type() == QEvent::FontChange && (font().resolveMask() & kFamilyNamed)) {
+        const QStringList installed = QFontDatabase::families();
+        QStringList families = font().families();
+        const qsizetype named = families.size();
+        families.removeIf([&installed](const QString& family) {
+            return !installed.contains(family, Qt::CaseInsensitive);
+        });
+        if (families.size() != named) {  // setting it again comes back here with nothing to drop
+            QFont available = font();
+            if (families.isEmpty()) {  // the family comes from the application's font
+                available.setResolveMask(available.resolveMask() & ~kFamilyNamed);
+            } else {
+                available.setFamilies(families);
+            }
+            setFont(available);
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm::showEvent(QShowEvent* event) {

@@ -17,6 +17,10 @@
 
 class QApplication;
 
+// A font family that the form's font names and the system lacks (the Windows
+// fonts, say) is dropped as soon as the font is set, before any control
+// measures text, for the application's default family: what Qt would fall
+// back to anyway, without asking the font matcher for the missing family.
 class TForm : public QWidget {
 public:
     // Owner is the component that answers for the form; forms are top-level
@@ -39,6 +43,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool destroying_ = false;
