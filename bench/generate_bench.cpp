@@ -2,8 +2,8 @@
 // file) against its floor: the encoder, filling a pixel array of the same
 // size, the two copies the design needs (into the stream and into the
 // bitmap) and the file step's own floor (writing the same bytes in place over
-// an existing file). Also the resident memory at rest after the largest
-// picture, and after many generations.
+// an existing file); also stepping between sizes. And the resident memory at
+// rest after the largest picture, and after many generations.
 // Runs on Qt's offscreen platform with a throwaway HOME.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
         Register("Floor/1273_bytes_10px", Floor, kLargestText, Sizes{10});
         Register("Generate/1273_bytes_9_10px", Generate, form.get(), kLargestText, Sizes{9, 10});
         Register("Floor/1273_bytes_9_10px", Floor, kLargestText, Sizes{9, 10});
+        Register("Generate/1273_bytes_1_10px", Generate, form.get(), kLargestText, Sizes{1, 10});
+        Register("Floor/1273_bytes_1_10px", Floor, kLargestText, Sizes{1, 10});
         Register("Resident/1000_alternating", ResidentAfterAlternating, form.get())
             ->Iterations(1)
             ->Repetitions(1);
