@@ -4,14 +4,24 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake g++ make pkg-config
+  # build; `file` is what CPack's Debian generator runs to find the libraries
+  cmake ninja-build g++ pkg-config file
   # the program
-  qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
-  # tests and benchmarks; loop-mounted btrfs for the output file's tests
-  libgtest-dev libbenchmark-dev libzxing-dev btrfs-progs
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  # the window icon, drawn from the desktop's SVG icon at build time
+  librsvg2-bin
+  # translations
+  qt6-tools-dev qt6-l10n-tools
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev libzxing-dev
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
+  # ... and in a Wayland compositor, and its clipboard
+  weston qt6-wayland wl-clipboard
+  # what a screen reader sees: the accessibility bus and its Python client
+  dbus at-spi2-core python3-pyatspi
+  # reading back printed PDF files; a small file system to fill up
+  poppler-utils btrfs-progs
   # checking the desktop files and making the Debian package
   desktop-file-utils appstream dpkg-dev
 )

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AnsiText.h"
+#include "HeapAtRest.h"
 #include "PictureExport.h"
 #include "QrImage.h"
 #include "ui_Main.h"
@@ -18,6 +19,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Button1 = resource.Button1;
     ComboBox_PixelSize = resource.ComboBox_PixelSize;
     BmpStream = nullptr;
+    heap_ = new THeapAtRest(this);
 
     OnShow = {this, &TForm1::FormShow};
     OnDestroy = {this, &TForm1::FormDestroy};
@@ -38,6 +40,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
     DeliverQrBitmap(ComposeQrBitmap(text, pixelSize), BmpStream, Image1);
+    heap_->PictureMade();
 }
 
 void TForm1::RequestQRCode() {

@@ -11,6 +11,9 @@
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
 //
+// After each picture THeapAtRest (HeapAtRest.h) waits for a second with no
+// other, then hands the heap's unused memory back to the system.
+//
 // Beside the requests, TPictureExport (PictureExport.h) copies and drags the
 // picture shown; it reads what a generation left, through the narrow
 // PictureSource the window hands it, and makes no picture.
@@ -22,6 +25,8 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Streams.h"
+
+class THeapAtRest;
 
 class TForm1 : public TForm {
 public:  // published: made from the form resource
@@ -53,6 +58,7 @@ private:
     void RequestQRCode();
 
     TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
+    THeapAtRest* heap_;        // owned by the form
 };
 
 extern TForm1* Form1;

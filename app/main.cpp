@@ -1,7 +1,9 @@
 #include "Main.h"
 #include "Forms.h"
+#include "Program.h"
 
 int main() {
+    IdentifyProgram();
     try {
         Application->Initialize();
         Application->MainFormOnTaskBar = true;

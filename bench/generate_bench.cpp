@@ -2,20 +2,19 @@
 // file) against its floor: the encoder, filling a pixel array of the same
 // size, the two copies the design needs (into the stream and into the
 // bitmap) and the file step's own floor (writing the same bytes in place over
-// an existing file). Also: start-up to the first picture against a bare Qt
-// window with one line edit, and the resident memory after many generations.
+// an existing file); also stepping between sizes. And the resident memory at
+// rest after the largest picture, and after many generations.
 // Runs on Qt's offscreen platform with a throwaway HOME.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <qrencode.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -75,30 +74,12 @@ void Floor(benchmark::State& state, const std::string& text,
     }
 }
 
-// Starts `program` and waits until its output file has been written, then kills it.
-void StartUp(benchmark::State& state, const std::string& program, const std::string& home) {
-    const std::string folder = home + "/temp";
-    const std::string file = folder + "/test.bmp";
-    for (auto _ : state) {
-        std::filesystem::remove(file);
-        const int watch = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        alignas(inotify_event) char events[4096];
-        while (!std::filesystem::exists(file)) {
-            if (read(watch, events, sizeof events) <= 0) break;
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(watch);
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
     }
+    return 0;
 }
 
 // Resident memory after 1000 generations alternating between 9 and 10 px.
@@ -106,11 +87,27 @@ void ResidentAfterAlternating(benchmark::State& state, TForm1* form) {
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) form->GenerateQRCode(kLargestText.c_str(), 9 + i % 2);
     }
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:"))
-            state.counters["VmRSS_MiB"] = std::stod(line.substr(6)) / 1024;
+    state.counters["VmRSS_MiB"] = ResidentMiB();
+}
+
+// Resident memory at rest, a little over a second after the last picture,
+// when the largest picture (1273 bytes at 10 px) was followed by 20 of the
+// window's first one; beside the resident memory before them and the
+// largest picture's size.
+void ResidentAtRest(benchmark::State& state, TForm1* form) {
+    const double start = ResidentMiB();
+    double largest = 0;
+    for (auto _ : state) {
+        form->GenerateQRCode(kLargestText.c_str(), 10);
+        largest = static_cast<double>(form->LastBmp()->Size()) / (1 << 20);
+        for (int i = 0; i < 20; ++i) form->GenerateQRCode(kWebAddress.c_str(), 8);
+        QEventLoop rest;
+        QTimer::singleShot(1200, &rest, &QEventLoop::quit);
+        rest.exec();
     }
+    state.counters["start_MiB"] = start;
+    state.counters["largest_MiB"] = largest;
+    state.counters["at_rest_MiB"] = ResidentMiB();
 }
 
 template <class... Args>
@@ -138,18 +135,18 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
 
         using Sizes = std::vector<std::uint32_t>;
+        // First, while the process holds what start-up left.
+        Register("Resident/at_rest_after_largest", ResidentAtRest, form.get())
+            ->Iterations(1)
+            ->Repetitions(1);
         Register("Generate/web_address_8px", Generate, form.get(), kWebAddress, Sizes{8});
         Register("Floor/web_address_8px", Floor, kWebAddress, Sizes{8});
         Register("Generate/1273_bytes_10px", Generate, form.get(), kLargestText, Sizes{10});
         Register("Floor/1273_bytes_10px", Floor, kLargestText, Sizes{10});
         Register("Generate/1273_bytes_9_10px", Generate, form.get(), kLargestText, Sizes{9, 10});
         Register("Floor/1273_bytes_9_10px", Floor, kLargestText, Sizes{9, 10});
-        Register("StartUp/qrbmp", StartUp, std::string(QRBMP_PROGRAM), home)
-            ->Iterations(3)
-            ->UseRealTime();
-        Register("StartUp/bare_window", StartUp, std::string(BARE_WINDOW_PROGRAM), home)
-            ->Iterations(3)
-            ->UseRealTime();
+        Register("Generate/1273_bytes_1_10px", Generate, form.get(), kLargestText, Sizes{1, 10});
+        Register("Floor/1273_bytes_1_10px", Floor, kLargestText, Sizes{1, 10});
         Register("Resident/1000_alternating", ResidentAfterAlternating, form.get())
             ->Iterations(1)
             ->Repetitions(1);

@@ -110,4 +110,24 @@ TEST(TMemoryStream, WritesOverwriteAtThePositionAndExtend) {
     EXPECT_EQ(stream.Position(), 0);
 }
 
+// Stepping between sizes reuses the memory; a fill far smaller than the one
+// before gives it back at the next Clear.
+TEST(TMemoryStream, ClearKeepsMemoryNotFarLargerThanTheContents) {
+    TMemoryStream stream;
+    const auto fill = [&stream](std::size_t bytes) {
+        stream.Clear();
+        const std::vector<std::uint8_t> data(bytes);
+        stream.Write(data.data(), std::ssize(data));
+    };
+    fill(1000);
+    const std::int64_t room = stream.Capacity();
+    fill(900);
+    fill(1000);
+    EXPECT_EQ(stream.Capacity(), room) << "kept while stepping between sizes";
+    fill(100);
+    EXPECT_EQ(stream.Capacity(), room) << "the large fill's memory, once";
+    fill(100);
+    EXPECT_LT(stream.Capacity(), room) << "given back once a small picture held it";
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 
 TComboBox::TComboBox(QWidget* Parent) : QComboBox(Parent) {
-    setEditable(true);
+    // Editable through a text field handed in rather than setEditable(true),
+    // which would also build the drop-down list (its view and container) at
+    // once: Qt builds it the first time the list is shown, as it is.
+    setLineEdit(new QLineEdit(this));
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // completion is done here, the way the list selection needs it
 

@@ -65,3 +65,11 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
 TButton::TButton(QWidget* Parent) : QPushButton(Parent) {
     connect(this, &QPushButton::clicked, this, [this] { DoEvent(OnClick, this); });
 }
+
+QSize TButton::sizeHint() const {
+    return minimumSize() == maximumSize() ? minimumSize() : QPushButton::sizeHint();
+}
+
+QSize TButton::minimumSizeHint() const {
+    return minimumSize() == maximumSize() ? minimumSize() : QPushButton::minimumSizeHint();
+}

@@ -59,9 +59,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// A button of a fixed size (the same minimum and maximum, as a form resource
+// gives it) hints that size to the layout without measuring its caption:
+// the caption is shaped when it is first painted, not before the window is
+// mapped (with a fallback font, as for Hangul, that is the costlier part).
 class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* Parent = nullptr);
 
     TNotifyEvent OnClick;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };

@@ -1,7 +1,9 @@
 #include "Forms.h"
 
-#include <malloc.h>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,6 +27,28 @@ void TForm::paintEvent(QPaintEvent* event) {
     QPainter(this).fillRect(event->rect(), QColor(Color));
 }
 
+void TForm::changeEvent(QEvent* event) {
+    constexpr auto kFamilyNamed = QFont::FamilyResolved | QFont::FamiliesResolved;
+    if (event->type() == QEvent::FontChange && (font().resolveMask() & kFamilyNamed)) {
+        const QStringList installed = QFontDatabase::families();
+        QStringList families = font().families();
+        const qsizetype named = families.size();
+        families.removeIf([&installed](const QString& family) {
+            return !installed.contains(family, Qt::CaseInsensitive);
+        });
+        if (families.size() != named) {  // setting it again comes back here with nothing to drop
+            QFont available = font();
+            if (families.isEmpty()) {  // the family comes from the application's font
+                available.setResolveMask(available.resolveMask() & ~kFamilyNamed);
+            } else {
+                available.setFamilies(families);
+            }
+            setFont(available);
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
 void TForm::showEvent(QShowEvent* event) {
     // A spontaneous show is the window system restoring the window; only a
     // show asked for by the program counts.
@@ -32,35 +56,24 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-namespace {
-
-// Pictures take blocks of up to 9.4 MB that are freed and taken again at every
-// generation. By default the C library maps such blocks afresh and hands them
-// back at once, so that a user stepping between sizes pays thousands of page
-// faults per picture. Kept in the heap, up to a few pictures' worth, they are
-// reused instead.
-void KeepLargeBlocks() {
-    constexpr int kLargeBlockBytes = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-    mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
-}
-
-}  // namespace
-
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
-    // Qt keeps references to these for the life of the application.
-    static int argc = 1;
-    static char name[] = APPLICATION_NAME;
-    static char* argv[] = {name, nullptr};
-    qt_ = std::make_unique<QApplication>(argc, argv);
-    QApplication::setApplicationName(APPLICATION_NAME);
-    QApplication::setApplicationVersion(APPLICATION_VERSION);
-    QApplication::setDesktopFileName(APPLICATION_NAME);
+    argv0_ = Title;
+    argv_ = {argv0_.data(), nullptr};
+    qt_ = std::make_unique<QApplication>(argc_, argv_.data());
+    QApplication::setApplicationName(QString::fromStdString(Title));
+    QApplication::setApplicationVersion(QString::fromStdString(Version));
+    QApplication::setDesktopFileName(QString::fromStdString(Title));
+    if (!IconFile.empty()) {
+        // Read by Qt's own PNG reader, named outright: a file name alone would
+        // have Qt look for icon engines and load every image format plugin.
+        QImageReader reader(QString::fromStdString(IconFile), "png");
+        reader.setAutoDetectImageFormat(false);
+        QApplication::setWindowIcon(QPixmap::fromImage(reader.read()));
+    }
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
-    KeepLargeBlocks();
 }
 
 void TApplication::AddForm(TFormPtr<> form) { forms_.push_back(std::move(form)); }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Events.h"
@@ -15,6 +17,10 @@
 
 class QApplication;
 
+// A font family that the form's font names and the system lacks (the Windows
+// fonts, say) is dropped as soon as the font is set, before any control
+// measures text, for the application's default family: what Qt would fall
+// back to anyway, without asking the font matcher for the missing family.
 class TForm : public QWidget {
 public:
     // Owner is the component that answers for the form; forms are top-level
@@ -37,6 +43,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool destroying_ = false;
@@ -56,6 +63,14 @@ class TApplication {
 public:
     TApplication();
     ~TApplication();
+
+    // What the desktop is told about the program: its name, also its command
+    // name, its desktop entry's name and the error boxes' title; its version;
+    // and a PNG file (a resource, say) with the icon of every window, none
+    // when empty. Set them before Initialize.
+    std::string Title = "application";
+    std::string Version;
+    std::string IconFile;
 
     // Makes the Qt application; call once, before any form is created.
     void Initialize();
@@ -84,6 +99,11 @@ public:
 private:
     void AddForm(TFormPtr<> form);
 
+    // The command line Qt is given, which it keeps for the life of the
+    // application: Title alone.
+    int argc_ = 1;
+    std::string argv0_;
+    std::array<char*, 2> argv_{};
     std::unique_ptr<QApplication> qt_;
     std::vector<TFormPtr<>> forms_;
 };

@@ -41,6 +41,11 @@ std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::Clear() {
-    bytes_.clear();
+    constexpr std::size_t kFarLarger = 4;
+    if (bytes_.capacity() > kFarLarger * bytes_.size()) {
+        std::vector<std::uint8_t>().swap(bytes_);
+    } else {
+        bytes_.clear();
+    }
     position_ = 0;
 }

@@ -32,8 +32,12 @@ public:
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    // How many bytes the stream holds room for, without asking for more memory.
+    std::int64_t Capacity() const { return static_cast<std::int64_t>(bytes_.capacity()); }
 
-    // Size and position 0. The memory is kept for the next fill.
+    // Size and position 0. The memory is kept for the next fill, as long as it
+    // is not far larger than what the stream held: after a large picture, the
+    // second small one in a row no longer keeps the large one's memory.
     void Clear();
     // The stream's bytes, Size() of them; valid until the next Write or Clear.
     const std::uint8_t* Memory() const { return bytes_.data(); }
