@@ -113,7 +113,7 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
 }
 
 TEST_F(WindowTest, IdentifiesItselfToTheDesktop) {
-    EXPECT_FALSE(form_->windowIcon().pixmap(32, 32).isNull()) << "the SVG icon is drawn";
+    EXPECT_FALSE(form_->windowIcon().pixmap(32, 32).isNull()) << "the window icon is drawn";
     EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.0");
     EXPECT_EQ(QApplication::desktopFileName(), "qrbmp");
 }
