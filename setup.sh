@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libqt6svg6 libqrencode-dev fonts-wqy-microhei
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
+  # reading saved SVG and printed PDF pictures back
+  poppler-utils librsvg2-bin
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # checking the desktop files and making the Debian package

@@ -14,6 +14,7 @@
 #include "Bmp.h"
 #include "Controls.h"
 #include "OutputFile.h"
+#include "PicturePrint.h"
 #include "PictureSave.h"
 
 namespace {
@@ -71,6 +72,7 @@ TPictureExport::TPictureExport(QWidget* window, PictureSource source)
     AddEntry(tr("Sa&ve Picture with Quiet Zone As…"),
              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
              &TPictureExport::SavePictureWithQuietZone);
+    AddEntry(tr("P&rint…"), QKeySequence(Qt::CTRL | Qt::Key_P), &TPictureExport::Print);
 
     source_.image->Picture()->OnChange = {this, &TPictureExport::PictureChanged};
     source_.image->installEventFilter(this);
@@ -135,6 +137,10 @@ void TPictureExport::SaveAs(const QString& title, bool quietZone) {
     if (!choice) return;
     SaveWholeFile(choice->file,
                   PictureFile({Image(), source_.bmp(), pixelSize_, quietZone}, choice->type));
+}
+
+void TPictureExport::Print() {
+    AskAndPrint(window_, ModulesOf(Image(), pixelSize_), pixelSize_, text_);
 }
 
 std::unique_ptr<QMimeData> TPictureExport::DragData() const {

@@ -1,8 +1,8 @@
 // Getting the picture out of the window: a context menu on the picture
 // ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text", "Save Picture
-// As…", "Save Picture with Quiet Zone As…"), window-wide shortcuts
-// (Ctrl+Shift+C, Ctrl+S, Ctrl+Shift+S), and dragging the picture into other
-// programs. Saving lives in PictureSave.
+// As…", "Save Picture with Quiet Zone As…", "Print…"), window-wide shortcuts
+// (Ctrl+Shift+C, Ctrl+S, Ctrl+Shift+S, Ctrl+P), and dragging the picture into
+// other programs. Saving and printing live in PictureSave and PicturePrint.
 //
 // It only reads what a generation left, through a PictureSource: the BMP
 // bytes last delivered, the image the control shows, and the text and pixel
@@ -85,6 +85,7 @@ private:
     void CopyText();
     void SavePicture();
     void SavePictureWithQuietZone();
+    void Print();
     // Asks where to save the picture, with the quiet zone or without, and saves it.
     void SaveAs(const QString& title, bool quietZone);
 

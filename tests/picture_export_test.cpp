@@ -67,11 +67,13 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         if (menu == nullptr) continue;
         QStringList entries;
         for (const QAction* action : menu->actions()) entries << action->text().remove('&');
-        EXPECT_EQ(entries, QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text",
-                                        "Save Picture As…", "Save Picture with Quiet Zone As…"}));
+        EXPECT_EQ(entries,
+                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text",
+                               "Save Picture As…", "Save Picture with Quiet Zone As…", "Print…"}));
         EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence("Ctrl+Shift+C"));
         EXPECT_EQ(menu->actions()[3]->shortcut(), QKeySequence("Ctrl+S"));
         EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence("Ctrl+Shift+S"));
+        EXPECT_EQ(menu->actions()[5]->shortcut(), QKeySequence("Ctrl+P"));
         menu->close();
     }
 }

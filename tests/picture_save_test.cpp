@@ -261,9 +261,9 @@ TEST_F(PictureSaveTest, DialogProposesAFolderAndAName) {
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files), entries);
 }
 
-// After a picture of size 0 the save entries are disabled and their
-// shortcuts open nothing.
-TEST_F(PictureSaveTest, NothingToSaveAfterAPictureOfSize0) {
+// After a picture of size 0 the save and print entries are disabled and
+// their shortcuts open nothing.
+TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {
     BackspaceInTheSizeField();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -277,7 +277,8 @@ TEST_F(PictureSaveTest, NothingToSaveAfterAPictureOfSize0) {
         }
     });
     timer.start();
-    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S}) {
+    for (const QKeyCombination key :
+         {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::CTRL | Qt::Key_P}) {
         QTest::keyClick(form_->Edit1, key.key(), key.keyboardModifiers());
     }
     QTest::qWait(50);
