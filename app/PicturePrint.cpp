@@ -18,10 +18,15 @@ namespace {
 
 constexpr qreal kTextPoints = 8;
 
-QString Tr(const char* text) { return QCoreApplication::translate("PicturePrint", text); }
-
-}  // namespace
-
+// Where the code and its text go on a printable area of `area` dots at `dpi`
+// dots per inch, for a symbol of `modules` modules per side drawn at
+// `pixelSize` pixels per module, with `textHeight` dots under it for the text.
+struct PrintLayout {
+    int dotsPerModule;  // pixelSize / 96 inch in whole dots; when the code does
+                        // not fit, the most whole dots that fit; at least 1
+    QRect code;         // the symbol and its quiet zone, centred in the area
+    QRect text;         // the line under the code, as wide as the area
+};
 PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {
     const int side = modules + 2 * kQuietZoneModules;
     const int wanted = std::max(1, static_cast<int>(std::lround(pixelSize * dpi / 96.0)));
@@ -33,18 +38,19 @@ PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int tex
     return {dots, code, QRect(0, code.bottom() + 1, area.width(), textHeight)};
 }
 
+}  // namespace
+
 void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text) {
     // Within the page's margins, but placed from the paper's corner, so that
     // module edges fall on whole dots of the page.
-    QPageLayout margins = printer.pageLayout();
-    margins.setMode(QPageLayout::StandardMode);
-    const QRect printable = margins.paintRectPixels(printer.resolution());
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw Exception((printer.outputFileName().isEmpty()
-                             ? Tr("Could not print on %1").arg(printer.printerName())
-                             : Tr("Could not print to %1")
+                             ? QCoreApplication::translate("PicturePrint", "Could not print on %1")
+                                   .arg(printer.printerName())
+                             : QCoreApplication::translate("PicturePrint", "Could not print to %1")
                                    .arg(QDir::toNativeSeparators(printer.outputFileName())))
                             .toStdString());
     }
@@ -89,7 +95,7 @@ void AskAndPrint(QWidget* parent, const QrModules& modules, int pixelSize, const
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         PrintToPdf(printer, QDir(DocumentsFolder()).filePath(name));
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(Tr("Print QR Code"));
+    dialog.setWindowTitle(QCoreApplication::translate("PicturePrint", "Print QR Code"));
     if (dialog.exec() != QDialog::Accepted) return;
     PrintQrCode(printer, modules, pixelSize, text);
 }

@@ -22,7 +22,7 @@ constexpr int kScreenDotsPerMeter = 3780;
 struct TypeInfo {
     PictureType type;
     const char* extension;
-    const char* filter;  // the dialog's text, translated in the context "PictureSave"
+    const char* filter;  // the dialog's text, marked for translation
 };
 constexpr std::array kTypes = {
     TypeInfo{PictureType::Png, "png", QT_TRANSLATE_NOOP("PictureSave", "PNG image (*.png)")},
@@ -30,8 +30,6 @@ constexpr std::array kTypes = {
     TypeInfo{PictureType::Bmp, "bmp",
              QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
 };
-
-QString Tr(const char* text) { return QCoreApplication::translate("PictureSave", text); }
 
 QString ExistingOrHome(QStandardPaths::StandardLocation location) {
     const QString folder = QStandardPaths::writableLocation(location);
@@ -111,7 +109,8 @@ QString DocumentsFolder() { return ExistingOrHome(QStandardPaths::DocumentsLocat
 std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
                                          const QString& text) {
     QStringList filters;
-    for (const TypeInfo& info : kTypes) filters << Tr(info.filter);
+    for (const TypeInfo& info : kTypes)
+        filters << QCoreApplication::translate("PictureSave", info.filter);
     QFileDialog dialog(parent, title,
                        QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -147,7 +146,9 @@ QByteArray PictureFile(const PictureToSave& picture, PictureType type) {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             if (!image.save(&buffer, "PNG"))
-                throw Exception(Tr("The picture could not be made a PNG").toStdString());
+                throw Exception(QCoreApplication::translate("PictureSave",
+                                                            "The picture could not be made a PNG")
+                                    .toStdString());
             return png;
         }
         case PictureType::Svg:
@@ -176,7 +177,7 @@ void SaveWholeFile(const QString& file, const QByteArray& bytes) {
         done += whole ? written : 0;
     }
     if (!whole || !out.commit()) {
-        throw Exception(Tr("Could not save %1: %2")
+        throw Exception(QCoreApplication::translate("PictureSave", "Could not save %1: %2")
                             .arg(QDir::toNativeSeparators(file), out.errorString())
                             .toStdString());
     }
