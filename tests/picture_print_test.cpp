@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -168,15 +169,21 @@ TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
         const std::filesystem::path expected =
             (documents ? home_ / "Documents" : home_) / name.toStdString();
         bool asked = false;
+        QStringList questions;  // any other box: none is expected
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* const dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-                dialog != nullptr && !asked) {
+            QWidget* const modal = QApplication::activeModalWidget();
+            if (auto* const box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                box->reject();
+            } else if (auto* const dialog = qobject_cast<QPrintDialog*>(modal); !asked && dialog) {
                 asked = true;
                 QMetaObject::invokeMethod(
                     dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Return); },
                     Qt::QueuedConnection);
+            } else if (dialog != nullptr) {
+                dialog->reject();  // still open after Return
             }
         });
         timer.start();
@@ -184,6 +191,7 @@ TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
         QTest::keyClick(form_->Edit1, Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(asked);
+        EXPECT_EQ(questions, QStringList());
         ASSERT_TRUE(std::filesystem::exists(expected));
         const QImage page = RenderPdf(QString::fromStdString(expected.string()));
         EXPECT_EQ(DecodeQrImage(Code(page, Measure(page, 49))), kWebAddress);
