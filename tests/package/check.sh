@@ -44,8 +44,8 @@ dpkg-deb -x "$deb" "$work/root"
 ! readelf -S "$work/root/usr/bin/qrbmp" | grep -q '\.symtab' || fail "the program is not stripped"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
-    fonts-wqy-microhei; do
+for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 \
+    libqt6svg6 fonts-wqy-microhei; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 echo "package: passed ($depends)"
