@@ -11,9 +11,10 @@
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
 //
-// Beside the requests, TPictureExport (PictureExport.h) copies and drags the
-// picture shown; it reads what a generation left, through the narrow
-// PictureSource the window hands it, and makes no picture.
+// Beside the requests, TPictureExport (PictureExport.h) copies, drags, saves
+// (PictureSave.h) and prints (PicturePrint.h) the picture shown; it reads what
+// a generation left, through the narrow PictureSource the window hands it,
+// and makes no picture.
 #pragma once
 
 #include <cstdint>
