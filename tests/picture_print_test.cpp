@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "Exception.h"
 #include "FormTest.h"
 #include "PicturePrint.h"
 #include "PictureSave.h"
@@ -157,6 +158,20 @@ TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
     EXPECT_TRUE(text.startsWith("aaaaaaaaaa")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u'…')) << text.toStdString();
     EXPECT_LT(text.size(), 1273);
+}
+
+// A PDF that cannot be written raises the error the error box shows.
+TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
+    const QString pdf = QString::fromStdString((home_ / "no such folder" / "x.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    PrintToPdf(printer, pdf);
+    try {
+        PrintQrCode(printer, ModulesOf(Shown(), 8), 8, "text");
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ("Could not print to " + pdf).toStdString());
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_ / "no such folder"));
 }
 
 // The menu's Print… with no printer installed: Return in the dialog writes
