@@ -131,6 +131,15 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
         EXPECT_NEAR(measured.symbol.center().y(), printable.center().y(), measured.dotsPerModule);
         EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
         EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(), c.text);
+        // The text is printed in the 8 pt (67 dots) under the quiet zone.
+        const int below = measured.symbol.bottom() + static_cast<int>(4 * measured.dotsPerModule);
+        bool text = false;
+        for (int y = below; y < below + 67; ++y) {
+            const std::span<const uchar> row(page.constScanLine(y),
+                                             static_cast<std::size_t>(page.width()));
+            text = text || std::ranges::any_of(row, [](uchar dot) { return dot < 128; });
+        }
+        EXPECT_TRUE(text) << "no text under the code";
     }
 }
 
