@@ -14,6 +14,8 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
+  # reading saved SVG and printed PDF pictures back
+  poppler-utils librsvg2-bin
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # ... and in a Wayland compositor, and its clipboard

@@ -14,9 +14,10 @@
 // After each picture THeapAtRest (HeapAtRest.h) waits for a second with no
 // other, then hands the heap's unused memory back to the system.
 //
-// Beside the requests, TPictureExport (PictureExport.h) copies and drags the
-// picture shown; it reads what a generation left, through the narrow
-// PictureSource the window hands it, and makes no picture.
+// Beside the requests, TPictureExport (PictureExport.h) copies, drags, saves
+// (PictureSave.h) and prints (PicturePrint.h) the picture shown; it reads what
+// a generation left, through the narrow PictureSource the window hands it,
+// and makes no picture.
 #pragma once
 
 #include <cstdint>

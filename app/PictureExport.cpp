@@ -14,10 +14,10 @@
 #include "Bmp.h"
 #include "Controls.h"
 #include "OutputFile.h"
+#include "PicturePrint.h"
+#include "PictureSave.h"
 
 namespace {
-
-constexpr int kQuietZoneModules = 4;
 
 QByteArray Bytes(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
@@ -67,6 +67,12 @@ TPictureExport::TPictureExport(QWidget* window, PictureSource source)
              &TPictureExport::CopyPicture);
     AddEntry("Copy Picture with Quiet Zone", {}, &TPictureExport::CopyPictureWithQuietZone);
     AddEntry("Copy Text", {}, &TPictureExport::CopyText);
+    AddEntry(tr("&Save Picture As…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+             &TPictureExport::SavePicture);
+    AddEntry(tr("Sa&ve Picture with Quiet Zone As…"),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+             &TPictureExport::SavePictureWithQuietZone);
+    AddEntry(tr("P&rint…"), QKeySequence(Qt::CTRL | Qt::Key_P), &TPictureExport::Print);
 
     source_.image->Picture()->OnChange = {this, &TPictureExport::PictureChanged};
     source_.image->installEventFilter(this);
@@ -119,6 +125,23 @@ void TPictureExport::CopyPictureWithQuietZone() {
 }
 
 void TPictureExport::CopyText() { QApplication::clipboard()->setText(text_); }
+
+void TPictureExport::SavePicture() { SaveAs(tr("Save Picture As"), false); }
+
+void TPictureExport::SavePictureWithQuietZone() {
+    SaveAs(tr("Save Picture with Quiet Zone As"), true);
+}
+
+void TPictureExport::SaveAs(const QString& title, bool quietZone) {
+    const std::optional<SaveChoice> choice = AskWhereToSave(window_, title, text_);
+    if (!choice) return;
+    SaveWholeFile(choice->file,
+                  PictureFile({Image(), source_.bmp(), pixelSize_, quietZone}, choice->type));
+}
+
+void TPictureExport::Print() {
+    AskAndPrint(window_, ModulesOf(Image(), pixelSize_), pixelSize_, text_);
+}
 
 std::unique_ptr<QMimeData> TPictureExport::DragData() const {
     if (!HasPicture()) return nullptr;

@@ -1,11 +1,13 @@
 // Getting the picture out of the window: a context menu on the picture
-// ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"), a window-wide
-// shortcut for the first (Ctrl+Shift+C), and dragging the picture into other
-// programs.
+// ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text", "Save Picture
+// As…", "Save Picture with Quiet Zone As…", "Print…"), window-wide shortcuts
+// (Ctrl+Shift+C, Ctrl+S, Ctrl+Shift+S, Ctrl+P), and dragging the picture into
+// other programs. Saving and printing live in PictureSave and PicturePrint.
 //
 // It only reads what a generation left, through a PictureSource: the BMP
 // bytes last delivered, the image the control shows, and the text and pixel
-// size read when that image arrived. It makes no picture and writes no file.
+// size read when that image arrived. It makes no picture and never writes the
+// output file; it writes only the files the user names.
 #pragma once
 
 #include <QImage>
@@ -33,6 +35,9 @@ class TImage;
 // offers) and, when `file` is given, that file as text/uri-list.
 std::unique_ptr<QMimeData> PictureMimeData(std::span<const std::uint8_t> bmp, const QImage& image,
                                            const QString& file = {});
+
+// The white border readers expect around a QR Code, in modules.
+inline constexpr int kQuietZoneModules = 4;
 
 // `symbol`, a QR Code picture with no margin, inside a white border of 4
 // modules (4 * pixelSize pixels) on each side, the quiet zone readers expect.
@@ -78,6 +83,11 @@ private:
     void CopyPicture();
     void CopyPictureWithQuietZone();
     void CopyText();
+    void SavePicture();
+    void SavePictureWithQuietZone();
+    void Print();
+    // Asks where to save the picture, with the quiet zone or without, and saves it.
+    void SaveAs(const QString& title, bool quietZone);
 
     void PictureChanged(TObject* Sender);
     // The picture shown, and written last; none after a picture of size 0.

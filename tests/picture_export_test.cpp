@@ -69,10 +69,14 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         ASSERT_EQ(menu != nullptr, c.menu);
         if (menu == nullptr) continue;
         QStringList entries;
-        for (const QAction* action : menu->actions()) entries << action->text();
+        for (const QAction* action : menu->actions()) entries << action->text().remove('&');
         EXPECT_EQ(entries,
-                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}));
+                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text",
+                               "Save Picture As…", "Save Picture with Quiet Zone As…", "Print…"}));
         EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence("Ctrl+Shift+C"));
+        EXPECT_EQ(menu->actions()[3]->shortcut(), QKeySequence("Ctrl+S"));
+        EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence("Ctrl+Shift+S"));
+        EXPECT_EQ(menu->actions()[5]->shortcut(), QKeySequence("Ctrl+P"));
         menu->close();
     }
 }

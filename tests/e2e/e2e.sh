@@ -65,6 +65,13 @@ find_window() {
     [ -n "$window" ] || fail "no window titled 'QR Code'"
 }
 
+# Waits for a window titled `$1` (a regular expression). Polled, as windows
+# such as menus come and go while xdotool looks.
+wait_for_dialog() {
+    has_dialog() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
+    eventually has_dialog "$1" || fail "no dialog titled '$1'"
+}
+
 decoded() { "$qrdecode" "$output" 2>/dev/null; }
 decodes_to() { [ "$(decoded)" = "$1" ]; }
 
@@ -135,6 +142,54 @@ copy_picture)
     xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp"
     cmp -s "$work/clip.bmp" "$output" || fail "the clipboard's BMP is not the file"
     cmp -s "$output" "$work/before.bmp" || fail "copying rewrote the file"
+    ;;
+save_picture)
+    mkdir -p "$home/temp" "$work/saved"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    cp "$output" "$work/before.bmp"
+    # Right-click on the picture at ($2, $2), "Save Picture As…" (the fourth
+    # entry) by keyboard, then the path $1 typed over the proposed name, and
+    # Return. (A move to where the pointer is already would wait in vain.)
+    save_as() {
+        xdotool mousemove --window "$window" --sync "$2" "$2" click 3
+        sleep 0.3
+        xdotool key Down Down Down Down Return
+        wait_for_dialog '^Save Picture As$'
+        sleep 0.5
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$1"
+        xdotool key Return
+        eventually test -s "$1" || fail "nothing saved at $1"
+    }
+    save_as "$work/saved/picture.svg" 40
+    # librsvg rounds the 103.7 mm up by a pixel; drawn at its 392 pixels, it reads.
+    rsvg-convert --format=png --width 392 --height 392 "$work/saved/picture.svg" >"$work/svg.png"
+    [ "$("$qrdecode" "$work/svg.png")" = "$initial_text" ] || fail "the SVG does not read"
+    save_as "$work/saved/picture.png" 60
+    [ "$("$qrdecode" "$work/saved/picture.png")" = "$initial_text" ] || fail "the PNG does not read"
+    cmp -s "$output" "$work/before.bmp" || fail "saving rewrote the output file"
+    ;;
+print_picture)
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    pdf_name=qr-https-www.example.org-products-catalog.pdf
+    # Ctrl+P and Return in the dialog, with no printer installed: the PDF goes
+    # to home, and once there is a Documents folder, there.
+    for folder in "$home" "$home/Documents"; do
+        mkdir -p "$folder"
+        xdotool windowfocus --sync "$window"
+        xdotool key --clearmodifiers ctrl+p
+        wait_for_dialog '^Print QR Code$'
+        sleep 0.5
+        xdotool key Return
+        eventually grep -q '%%EOF' "$folder/$pdf_name" 2>/dev/null || fail "no whole PDF in $folder"
+        pdftoppm -r 150 -png -singlefile "$folder/$pdf_name" "$work/page"
+        [ "$("$qrdecode" "$work/page.png")" = "$initial_text" ] || fail "the PDF in $folder does not read"
+    done
     ;;
 normal_close)
     mkdir -p "$home/temp"

@@ -1,7 +1,8 @@
 // qrdecode FILE: prints the bytes of the QR Code in an image file, exactly,
-// with nothing added; exits 1 when there is none. The picture is a QR Code
-// with no margin, as qrbmp draws it: a BMP file as qrbmp writes it, or any
-// image Qt reads (the PNG on the clipboard).
+// with nothing added; exits 1 when there is none. A square picture is a QR
+// Code with no margin, as qrbmp draws it: a BMP file as qrbmp writes it, or
+// any image Qt reads (the PNG on the clipboard, a saved picture). Any other
+// picture (a printed page, rendered) is read as it is, margins and all.
 #include <QImage>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "QrDecode.h"
+#include "QrImageDecode.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         if (!image.isNull() && image.width() == image.height()) {
             text = DecodeUnframedQr([&](int x, int y) { return qGray(image.pixel(x, y)); },
                                     image.width());
+        } else if (!image.isNull()) {
+            text = DecodeQrImage(image);
         }
     }
     if (!text) return 1;

@@ -45,7 +45,7 @@ dpkg-deb -x "$deb" "$work/root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets6 \
-    fonts-wqy-microhei; do
+    libqt6printsupport6 fonts-wqy-microhei; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 echo "package: passed ($depends)"

@@ -1,0 +1,25 @@
+// Printing the picture: one page with the symbol and its quiet zone at the
+// size it has on a 96-dpi screen, in whole printer dots, and its text below.
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+struct QrModules;
+
+// Prints on `printer` one page: the symbol of `modules` with a quiet zone of
+// 4 modules centred within the page's margins, each module pixelSize / 96
+// inch in whole printer dots, or when that does not fit the most whole dots
+// that fit (at least 1), and under it `text` in a small font, elided to one
+// line. Raises Exception when the printer (or the PDF file) cannot be started.
+void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text);
+
+// Makes `printer` print to the PDF file `file`, with margins of 10 mm, as
+// for a sheet that will be printed later.
+void PrintToPdf(QPrinter& printer, const QString& file);
+
+// Asks with the print dialog and prints there. With no printer installed the
+// dialog proposes a PDF file in the Documents folder, named as a saved picture
+// of `text` would be ("qr-....pdf").
+void AskAndPrint(QWidget* parent, const QrModules& modules, int pixelSize, const QString& text);

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "Exception.h"
+#include "FormTest.h"
+#include "PicturePrint.h"
+#include "PictureSave.h"
+#include "QrImageDecode.h"
+#include "SampleTexts.h"
+
+// Test messages show texts as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr int kDpi = 600;
+
+// Runs `program`; its standard output, or none when it fails.
+std::optional<QByteArray> Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+// The first page of `pdf` rendered by poppler at 600 dpi, in grey.
+QImage RenderPdf(const QString& pdf) {
+    const QString png = pdf + ".png";
+    if (!Output("pdftoppm",
+                {"-r", QString::number(kDpi), "-gray", "-png", "-singlefile", pdf, pdf})) {
+        return {};
+    }
+    QImageReader::setAllocationLimit(0);  // a page of A4 is 35 million dots
+    return QImage(png).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The symbol on a rendered page, measured from its top row: the span of the
+// row is the symbol's width, its first run the top-left finder pattern (7
+// modules); the symbol is as high as it is wide.
+struct Measured {
+    QRect symbol;
+    double dotsPerModule = 0;
+};
+Measured Measure(const QImage& page, int modules) {
+    for (int y = 0; y < page.height(); ++y) {
+        const std::span<const uchar> row(page.constScanLine(y),
+                                         static_cast<std::size_t>(page.width()));
+        const auto dark = [](uchar dot) { return dot < 128; };
+        const auto first = std::ranges::find_if(row, dark);
+        if (first == row.end()) continue;
+        const auto last = std::ranges::find_if(row.rbegin(), row.rend(), dark).base();
+        const auto finder = std::ranges::find_if_not(first, row.end(), dark) - first;
+        const auto width = static_cast<int>(last - first);
+        EXPECT_EQ(finder * modules, width * 7) << "the finder pattern is 7 of the modules";
+        return {QRect(static_cast<int>(first - row.begin()), y, width, width),
+                static_cast<double>(width) / modules};
+    }
+    return {};
+}
+
+// The symbol and its quiet zone, cut out of the page.
+QImage Code(const QImage& page, const Measured& measured) {
+    const int border = static_cast<int>(4 * measured.dotsPerModule);
+    return page.copy(measured.symbol.adjusted(-border, -border, border, border));
+}
+
+class PicturePrintTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        Show();
+    }
+    const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
+    QString Pdf() const { return QString::fromStdString((home_ / "printed.pdf").string()); }
+
+    // Prints the picture shown, of `text` at `pixelSize`, on A4 into Pdf() at
+    // 600 dpi, as the print dialog does with no printer; returns the printable area.
+    QRect PrintOnA4(const std::string& text, int pixelSize) {
+        QPrinter printer(QPrinter::HighResolution);
+        PrintToPdf(printer, Pdf());
+        printer.setResolution(kDpi);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const QRect printable = printer.pageLayout().paintRectPixels(kDpi);
+        PrintQrCode(printer, ModulesOf(Shown(), pixelSize), pixelSize,
+                    QString::fromStdString(text));
+        return printable;
+    }
+};
+
+// What the user sees at P pixels per module prints at P/96 inch per module, in
+// whole dots; the code is centred in the printable area, reads back, and has
+// its text below it.
+TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
+    const struct {
+        std::string text;
+        int pixelSize;
+    } cases[] = {{kWebAddress, 8}, {"short", 1}, {"a medium length text, 0123456789", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelSize);
+        Generate(QString::fromStdString(c.text), c.pixelSize - 1);
+        const int modules = Shown().width() / c.pixelSize;
+        const QRect printable = PrintOnA4(c.text, c.pixelSize);
+        const QImage page = RenderPdf(Pdf());
+        ASSERT_FALSE(page.isNull());
+        const Measured measured = Measure(page, modules);
+        std::printf(
+            "[ measured ] %d px per module: %.3f dots at %d dpi (%.4f mm; P/96 inch is "
+            "%.3f dots)\n",
+            c.pixelSize, measured.dotsPerModule, kDpi, measured.dotsPerModule * 25.4 / kDpi,
+            c.pixelSize * kDpi / 96.0);
+        EXPECT_EQ(measured.dotsPerModule, std::round(measured.dotsPerModule)) << "whole dots";
+        EXPECT_NEAR(measured.dotsPerModule, c.pixelSize * kDpi / 96.0, 1);
+        EXPECT_NEAR(measured.symbol.center().x(), printable.center().x(), measured.dotsPerModule);
+        EXPECT_NEAR(measured.symbol.center().y(), printable.center().y(), measured.dotsPerModule);
+        EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
+        EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(), c.text);
+        // The text is printed in the 8 pt (67 dots) under the quiet zone.
+        const int below = measured.symbol.bottom() + static_cast<int>(4 * measured.dotsPerModule);
+        bool text = false;
+        for (int y = below; y < below + 67; ++y) {
+            const std::span<const uchar> row(page.constScanLine(y),
+                                             static_cast<std::size_t>(page.width()));
+            text = text || std::ranges::any_of(row, [](uchar dot) { return dot < 128; });
+        }
+        EXPECT_TRUE(text) << "no text under the code";
+    }
+}
+
+// The largest symbol at 10 px (489 mm wide at 96 dpi) gets the most whole
+// dots per module that fit the width of A4 within its margins, and its text
+// is elided.
+TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
+    Generate(QString::fromStdString(kLargestText), 9);
+    const int side = 177 + 8;
+    const QRect printable = PrintOnA4(kLargestText, 10);
+    const QImage page = RenderPdf(Pdf());
+    ASSERT_FALSE(page.isNull());
+    const Measured measured = Measure(page, 177);
+    std::printf(
+        "[ measured ] largest text at 10 px on A4: %.3f dots per module at %d dpi "
+        "(%.4f mm), printable width %d dots\n",
+        measured.dotsPerModule, kDpi, measured.dotsPerModule * 25.4 / kDpi, printable.width());
+    const int dots = static_cast<int>(measured.dotsPerModule);
+    EXPECT_EQ(measured.dotsPerModule, dots);
+    EXPECT_LE(side * dots, printable.width());
+    EXPECT_GT(side * (dots + 1), printable.width());
+    EXPECT_EQ(DecodeQrImage(Code(page, measured)), kLargestText);
+    const QString text =
+        QString::fromUtf8(Output("pdftotext", {Pdf(), "-"}).value_or("")).trimmed();
+    EXPECT_TRUE(text.startsWith("aaaaaaaaaa")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u'…')) << text.toStdString();
+    EXPECT_LT(text.size(), 1273);
+}
+
+// A PDF that cannot be written raises the error the error box shows.
+TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
+    const QString pdf = QString::fromStdString((home_ / "no such folder" / "x.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    PrintToPdf(printer, pdf);
+    try {
+        PrintQrCode(printer, ModulesOf(Shown(), 8), 8, "text");
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ("Could not print to " + pdf).toStdString());
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_ / "no such folder"));
+}
+
+// The menu's Print… with no printer installed: Return in the dialog writes
+// the PDF, named after the text, to Documents, else home.
+TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
+    const QString name = PictureFileName(QString::fromStdString(kWebAddress), "pdf");
+    for (const bool documents : {false, true}) {
+        SCOPED_TRACE(documents);
+        if (documents) std::filesystem::create_directory(home_ / "Documents");
+        const std::filesystem::path expected =
+            (documents ? home_ / "Documents" : home_) / name.toStdString();
+        bool asked = false;
+        QStringList questions;  // any other box: none is expected
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* const modal = QApplication::activeModalWidget();
+            if (auto* const box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                box->reject();
+            } else if (auto* const dialog = qobject_cast<QPrintDialog*>(modal); !asked && dialog) {
+                asked = true;
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Return); },
+                    Qt::QueuedConnection);
+            } else if (dialog != nullptr) {
+                dialog->reject();  // still open after Return
+            }
+        });
+        timer.start();
+        form_->activateWindow();  // as the window manager does when a dialog closes
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        QTest::keyClick(form_->Edit1, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(questions, QStringList());
+        ASSERT_TRUE(std::filesystem::exists(expected));
+        const QImage page = RenderPdf(QString::fromStdString(expected.string()));
+        EXPECT_EQ(DecodeQrImage(Code(page, Measure(page, 49))), kWebAddress);
+    }
+}
+
+}  // namespace

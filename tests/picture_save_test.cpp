@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "FileDialog.h"
+#include "FormTest.h"
+#include "PictureExport.h"
+#include "PictureSave.h"
+#include "SampleTexts.h"
+
+// Test messages show texts as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray ReadAll(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// Decodes a picture drawn at `pixelSize` with `margin` white pixels around the symbol.
+std::optional<std::string> Decode(const QImage& image, int pixelSize, int margin) {
+    const QImage symbol =
+        image.copy(margin, margin, image.width() - 2 * margin, image.height() - 2 * margin);
+    return DecodeQrPicture([&](int x, int y) { return qGray(symbol.pixel(x, y)); }, symbol.width(),
+                           pixelSize);
+}
+
+// How `actual` differs from `expected`, as both are shown: empty when not at all.
+std::string Difference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return QString("%1 x %2, not %3 x %4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height())
+            .toStdString();
+    }
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) == expected.pixel(x, y)) continue;
+            if (differing++ == 0) first = {x, y};
+        }
+    }
+    if (differing == 0) return {};
+    return QString("%1 pixels differ, first at %2, %3: %4 for %5")
+        .arg(differing)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(actual.pixel(first), 8, 16)
+        .arg(expected.pixel(first), 8, 16)
+        .toStdString();
+}
+
+// The SVG rendered by librsvg `side` pixels wide and high, or a null image.
+// (Sized by its millimetres at 96 dpi, librsvg rounds up a width like
+// 6.614583333 mm, 25 pixels, to 26.)
+QImage RenderSvg(const QString& svg, int side) {
+    QProcess rsvg;
+    rsvg.start("rsvg-convert", {"--format=png", "--width", QString::number(side), "--height",
+                                QString::number(side), svg});
+    if (!rsvg.waitForFinished(30'000) || rsvg.exitCode() != 0) return {};
+    return QImage::fromData(rsvg.readAllStandardOutput(), "PNG");
+}
+
+// Takes CAP_DAC_OVERRIDE out of this thread's effective capabilities while it
+// lives, so that even root honours a folder's mode; does nothing without it.
+class WithoutOverridingModes {
+public:
+    WithoutOverridingModes() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutOverridingModes() { syscall(SYS_capset, &header_, saved_); }
+    WithoutOverridingModes(const WithoutOverridingModes&) = delete;
+    WithoutOverridingModes& operator=(const WithoutOverridingModes&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// Files may grow to `bytes` bytes in this process while it lives; a write
+// beyond fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{.rlim_cur = bytes, .rlim_max = saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class PictureSaveTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        Show();
+        folder_ = QString::fromStdString((home_ / "saved").string());
+        QDir().mkpath(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(folder_.toStdString(), std::filesystem::perms::owner_all);
+        FormTest::TearDown();
+    }
+
+    void Trigger(const QString& entry) {
+        for (QAction* const action : form_->findChildren<QAction*>()) {
+            if (action->text().remove('&') == entry) return action->trigger();
+        }
+        FAIL() << "no entry " << entry.toStdString();
+    }
+    // Chooses `entry` and answers its dialog with `path`.
+    FileDialogAnswer SaveWith(const QString& entry, const QString& path) {
+        return AnswerFileDialog(path, [&] { Trigger(entry); });
+    }
+    const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
+    QString Saved(const QString& name) const { return QDir(folder_).filePath(name); }
+
+    QString folder_;  // where the tests save
+};
+
+constexpr char kSave[] = "Save Picture As…";
+constexpr char kSaveWithQuietZone[] = "Save Picture with Quiet Zone As…";
+
+// Every type from both entries, for small and large modules and symbols: the
+// PNG and the rendered SVG are the picture shown (with the border where
+// asked) and decode to the text; the BMP is the output file or the copied
+// quiet-zone picture, byte for byte.
+TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
+    const std::string longText = [] {
+        std::string text;
+        while (text.size() < 1000) text += kWebAddress + ' ';
+        return text.substr(0, 1000);
+    }();
+    for (const std::string& text : {std::string("qrbmp saves"), longText}) {
+        for (const int pixelSize : {1, 4, 10}) {
+            Generate(QString::fromStdString(text), pixelSize - 1);
+            const int side = Shown().width();
+            const int modules = side / pixelSize;
+            for (const bool quietZone : {false, true}) {
+                SCOPED_TRACE(testing::Message() << text.size() << " bytes at " << pixelSize
+                                                << " px, quiet zone " << quietZone);
+                const int margin = quietZone ? 4 * pixelSize : 0;
+                const QImage expected = quietZone ? WithQuietZone(Shown(), pixelSize) : Shown();
+                const QString entry = quietZone ? kSaveWithQuietZone : kSave;
+                const QString stem = QString("p%1-q%2.").arg(pixelSize).arg(quietZone);
+
+                SaveWith(entry, Saved(stem + "png"));
+                const QImage png(Saved(stem + "png"), "PNG");
+                EXPECT_EQ(Difference(png, expected), "");
+                EXPECT_EQ(Decode(png, pixelSize, margin), text);
+                EXPECT_EQ(png.dotsPerMeterX(), 3780) << "96 dpi";
+
+                SaveWith(entry, Saved(stem + "svg"));
+                const QString svg = ReadAll(Saved(stem + "svg"));
+                const int viewSide = modules + (quietZone ? 8 : 0);
+                const QRegularExpressionMatch size =
+                    QRegularExpression(R"re(viewBox="0 0 (\d+) (\d+)" width="([0-9.]+)mm" )re"
+                                       R"re(height="([0-9.]+)mm")re")
+                        .match(svg);
+                ASSERT_TRUE(size.hasMatch()) << svg.left(300).toStdString();
+                EXPECT_EQ(size.captured(1).toInt(), viewSide);
+                EXPECT_EQ(size.captured(2).toInt(), viewSide);
+                const double millimetres = viewSide * pixelSize * 25.4 / 96;
+                EXPECT_NEAR(size.captured(3).toDouble(), millimetres, 1e-6);
+                EXPECT_NEAR(size.captured(4).toDouble(), millimetres, 1e-6);
+                EXPECT_EQ(svg.count("<path"), 1);
+                EXPECT_TRUE(svg.contains(R"(shape-rendering="crispEdges")"));
+                const QImage rendered = RenderSvg(Saved(stem + "svg"), expected.width());
+                EXPECT_EQ(Difference(rendered, expected), "");
+                EXPECT_EQ(Decode(rendered, pixelSize, margin), text);
+
+                SaveWith(entry, Saved(stem + "bmp"));
+                if (quietZone) {
+                    Trigger("Copy Picture with Quiet Zone");
+                    EXPECT_EQ(ReadAll(Saved(stem + "bmp")),
+                              QApplication::clipboard()->mimeData()->data("image/bmp"));
+                } else {
+                    const auto file = ReadOutputFile();
+                    EXPECT_EQ(
+                        ReadAll(Saved(stem + "bmp")),
+                        QByteArray(reinterpret_cast<const char*>(file.data()), std::ssize(file)));
+                }
+            }
+        }
+    }
+}
+
+// The dialog starts in Pictures (else home) with the text's name; a name typed
+// without an extension is saved as PNG; an old file is replaced once the
+// dialog has asked; Escape saves nothing; Ctrl+S and Ctrl+Shift+S open it.
+TEST_F(PictureSaveTest, DialogProposesAFolderAndAName) {
+    const FileDialogAnswer inHome = SaveWith(kSave, Saved("typed without extension"));
+    EXPECT_EQ(inHome.folder.toStdString(), home_.string());
+    EXPECT_EQ(inHome.proposedName, "qr-https-www.example.org-products-catalog.png");
+    const QImage png(Saved("typed without extension.png"), "PNG");
+    EXPECT_EQ(Difference(png, Shown()), "");
+    EXPECT_FALSE(inHome.askedToReplace);
+    struct stat status {};
+    ASSERT_EQ(stat(Saved("typed without extension.png").toLocal8Bit(), &status), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "readable as any new file";
+
+    std::filesystem::create_directory(home_ / "Pictures");
+    Generate("Hello, World! 2024", 3);
+    form_->activateWindow();  // as the window manager does when the dialog closes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    const FileDialogAnswer inPictures = AnswerFileDialog(Saved("typed without extension.png"), [&] {
+        QTest::keyClick(form_->Edit1, Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_EQ(inPictures.folder.toStdString(), (home_ / "Pictures").string());
+    EXPECT_EQ(inPictures.proposedName, "qr-Hello-World-2024.png");
+    EXPECT_TRUE(inPictures.askedToReplace);
+    EXPECT_EQ(Decode(QImage(Saved("typed without extension.png"), "PNG"), 4, 0),
+              "Hello, World! 2024");
+
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    const FileDialogAnswer quiet = AnswerFileDialog(Saved("quiet.svg"), [&] {
+        QTest::keyClick(form_->Edit1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    });
+    EXPECT_TRUE(quiet.opened);
+    const QString viewBox = QString(R"(viewBox="0 0 %1 %1")").arg(Shown().width() / 4 + 8);
+    EXPECT_TRUE(ReadAll(Saved("quiet.svg")).contains(viewBox.toUtf8()));
+
+    const auto entries = QDir(folder_).entryList(QDir::Files);
+    EXPECT_TRUE(SaveWith(kSave, "").opened);
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), entries);
+}
+
+// After a picture of size 0 the save and print entries are disabled and
+// their shortcuts open nothing.
+TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {
+    BackspaceInTheSizeField();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QStringList opened;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    timer.start();
+    for (const QKeyCombination key :
+         {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::CTRL | Qt::Key_P}) {
+        QTest::keyClick(form_->Edit1, key.key(), key.keyboardModifiers());
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(opened, QStringList());
+    for (QAction* const action : form_->findChildren<QAction*>()) {
+        if (action->text().contains(u'…')) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+}
+
+TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40Characters) {
+    const struct {
+        QString text;
+        const char* extension;
+        QString name;
+    } cases[] = {
+        {QString::fromStdString(kWebAddress), "png",
+         "qr-https-www.example.org-products-catalog.png"},
+        {"https://www.example.org/products", "png", "qr-https-www.example.org-products.png"},
+        {"Hello, World!", "svg", "qr-Hello-World.svg"},
+        {"file_v2.final--draft", "bmp", "qr-file_v2.final-draft.bmp"},
+        {"QR 코드 생성", "png", "qr-QR-코드-생성.png"},
+        {"  !?  ", "png", "qr.png"},
+        {QString(50, 'x'), "pdf", "qr-" + QString(40, 'x') + ".pdf"},
+        // Characters, not UTF-16 units: 39 faces and a letter are 40.
+        {QString("😀").repeated(39) + "ab", "png", "qr-a.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureFileName(c.text, c.extension), c.name) << c.text.toStdString();
+    }
+}
+
+// A save that fails, into a read-only folder or on a full file system, shows
+// the reason, leaves the old file and the output file as they were, and the
+// program carries on.
+TEST_F(PictureSaveTest, FailedSaveShowsTheReasonAndKeepsTheOldFile) {
+    const QByteArray old = "the picture saved before";
+    const struct {
+        const char* name;
+        std::function<void()> save;  // saves the large picture over Saved("old.png")
+        const char* reason;
+    } cases[] = {
+        {"read-only folder",
+         [&] {
+             std::filesystem::permissions(
+                 folder_.toStdString(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             const WithoutOverridingModes modes;
+             SaveWith(kSave, Saved("old.png"));
+         },
+         "Permission denied"},
+        {"full file system",
+         [&] {
+             const FileSizeLimit room(1000);  // below the picture, above the old file
+             SaveWith(kSave, Saved("old.png"));
+         },
+         "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::permissions(folder_.toStdString(), std::filesystem::perms::owner_all);
+        QFile file(Saved("old.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+        file.close();
+        Generate(QString::fromStdString(kLargestText), 9);
+        const auto output = ReadOutputFile();
+
+        const QString box = AnswerErrorBox(c.save);
+        EXPECT_EQ(box, QString("Could not save %1: %2").arg(Saved("old.png"), c.reason));
+        EXPECT_EQ(ReadAll(Saved("old.png")), old);
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList("old.png"))
+            << "no temporary file left";
+        EXPECT_EQ(ReadOutputFile(), output);
+
+        Generate("carries on", 0);
+        EXPECT_EQ(Written().text, "carries on");
+    }
+}
+
+}  // namespace
