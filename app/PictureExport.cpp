@@ -63,10 +63,12 @@ TPictureExport::TPictureExport(QWidget* window, PictureSource source)
       window_(window),
       source_(std::move(source)),
       menu_(new QMenu(source_.image)) {
-    AddEntry("Copy Picture", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    AddEntry(tr("Copy &Picture"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
              &TPictureExport::CopyPicture);
-    AddEntry("Copy Picture with Quiet Zone", {}, &TPictureExport::CopyPictureWithQuietZone);
-    AddEntry("Copy Text", {}, &TPictureExport::CopyText);
+    AddEntry(tr("Copy Picture with &Quiet Zone"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q),
+             &TPictureExport::CopyPictureWithQuietZone);
+    AddEntry(tr("Copy &Text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+             &TPictureExport::CopyText);
 
     source_.image->Picture()->OnChange = {this, &TPictureExport::PictureChanged};
     source_.image->installEventFilter(this);

@@ -1,7 +1,8 @@
 // Getting the picture out of the window: a context menu on the picture
-// ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"), a window-wide
-// shortcut for the first (Ctrl+Shift+C), and dragging the picture into other
-// programs.
+// ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"), each entry
+// with a mnemonic and a window-wide shortcut (Ctrl+Shift+C, Ctrl+Shift+Q,
+// Ctrl+Shift+T: none of them a key the edit box or the size box uses), and
+// dragging the picture into other programs.
 //
 // It only reads what a generation left, through a PictureSource: the BMP
 // bytes last delivered, the image the control shows, and the text and pixel

@@ -37,11 +37,22 @@ protected:
         QApplication::clipboard()->clear();
     }
 
-    void Trigger(const QString& entry) {
+    // The menu's entry of that text, its mnemonic's '&' left out; null when none.
+    QAction* Entry(const QString& entry) const {
         for (QAction* const action : form_->findChildren<QAction*>()) {
-            if (action->text() == entry) return action->trigger();
+            if (QString(action->text()).remove('&') == entry) return action;
         }
-        FAIL() << "no entry " << entry.toStdString();
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        return nullptr;
+    }
+    void Trigger(const QString& entry) {
+        if (QAction* const action = Entry(entry)) action->trigger();
+    }
+    QMenu* OpenMenu() {
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, form_->Image1->mapToGlobal(at));
+        QApplication::sendEvent(form_->Image1, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
     QByteArray Stream() const {
         const TMemoryStream& stream = *form_->LastBmp();
@@ -67,9 +78,8 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         if (menu == nullptr) continue;
         QStringList entries;
         for (const QAction* action : menu->actions()) entries << action->text();
-        EXPECT_EQ(entries,
-                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}));
-        EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence("Ctrl+Shift+C"));
+        EXPECT_EQ(entries, QStringList({"Copy &Picture", "Copy Picture with &Quiet Zone",
+                                        "Copy &Text"}));
         menu->close();
     }
 }
@@ -107,6 +117,66 @@ TEST_F(PictureExportTest, ShortcutCopiesThePictureAndLeavesCtrlCToTheEditBox) {
     QTest::keyClick(form_->Edit1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Clipboard().text(), text);
     EXPECT_FALSE(Clipboard().hasFormat("image/bmp"));
+}
+
+// The keys of the entries, shown in the menu, reach them from the edit box and
+// from the size box: neither field takes them for itself, and no standard key
+// of Qt's (the edit commands, undo and redo, selection...) is one of them.
+TEST_F(PictureExportTest, EachShortcutRunsItsEntryFromEitherField) {
+    const struct {
+        const char* entry;
+        QKeySequence key;
+    } cases[] = {
+        {"Copy Picture", QKeySequence("Ctrl+Shift+C")},
+        {"Copy Picture with Quiet Zone", QKeySequence("Ctrl+Shift+Q")},
+        {"Copy Text", QKeySequence("Ctrl+Shift+T")},
+    };
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* const action = Entry(c.entry);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), c.key);
+        EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+        for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel;
+             ++standard) {
+            EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::StandardKey(standard))
+                             .contains(c.key))
+                << "standard key " << standard;
+        }
+        for (QWidget* const field : {static_cast<QWidget*>(form_->Edit1),
+                                     static_cast<QWidget*>(size)}) {
+            field->setFocus();
+            int triggered = 0;
+            const auto connection =
+                QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+            QTest::keySequence(field, c.key);
+            QObject::disconnect(connection);
+            EXPECT_EQ(triggered, 1) << "from " << field->objectName().toStdString();
+        }
+        EXPECT_EQ(form_->Edit1->Text().toStdString(), kWebAddress);
+        EXPECT_EQ(size->Text(), "8");
+    }
+    EXPECT_EQ(Clipboard().text().toStdString(), kWebAddress) << "Copy Text ran last";
+}
+
+// In the open menu, the underlined letter chooses its entry.
+TEST_F(PictureExportTest, MnemonicsChooseTheEntries) {
+    const struct {
+        Qt::Key key;
+        const char* format;
+    } cases[] = {{Qt::Key_T, "text/plain"}, {Qt::Key_P, "image/bmp"}, {Qt::Key_Q, "image/bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        QApplication::clipboard()->clear();
+        QMenu* const menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, c.key);
+        EXPECT_TRUE(Clipboard().hasFormat(c.format));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    // Only the quiet-zone picture is larger than the one written.
+    EXPECT_GT(Clipboard().data("image/bmp").size(), std::ssize(ReadOutputFile()));
 }
 
 // The border is 4 modules of the pixel size the picture was made at.
@@ -161,13 +231,16 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
     EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
 }
 
-// After a pixel size of 0 there is no picture to copy.
+// After a pixel size of 0 there is no picture to copy, by menu or by key.
 TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
     BackspaceInTheSizeField();
     QApplication::clipboard()->setText("before");
     for (const char* entry : {"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}) {
         SCOPED_TRACE(entry);
         Trigger(entry);
+        ASSERT_NE(Entry(entry), nullptr);
+        EXPECT_FALSE(Entry(entry)->isEnabled());
+        QTest::keySequence(form_->Edit1, Entry(entry)->shortcut());
         EXPECT_EQ(Clipboard().text(), "before");
         EXPECT_FALSE(Clipboard().hasImage());
     }
