@@ -30,8 +30,11 @@ class QWidget;
 class TImage;
 
 // What "Copy Picture" puts on the clipboard and a drag carries: `bmp` exactly
-// as image/bmp, `image` through Qt (image/png and the other image formats Qt
-// offers) and, when `file` is given, that file as text/uri-list.
+// as image/bmp, `image` encoded when asked for as image/png and the other
+// image types Qt writes, and, when `file` is given, that file as
+// text/uri-list. It has no application/x-qt-image (hasImage() is false), so
+// that every platform plugin, Wayland's too, sends the bytes of image/bmp as
+// they are.
 std::unique_ptr<QMimeData> PictureMimeData(std::span<const std::uint8_t> bmp, const QImage& image,
                                            const QString& file = {});
 

@@ -60,6 +60,10 @@ protected:
     }
     const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
     static const QMimeData& Clipboard() { return *QApplication::clipboard()->mimeData(); }
+    // The picture as image/png, in the format of the one shown.
+    QImage Png(const QMimeData& data) const {
+        return QImage::fromData(data.data("image/png"), "PNG").convertToFormat(Shown().format());
+    }
 };
 
 // The menu opens on the picture only, with its entries in order.
@@ -92,8 +96,11 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     const QMimeData& copied = Clipboard();
     EXPECT_EQ(copied.data("image/bmp"), Stream());
     EXPECT_EQ(copied.data("image/bmp"), Bytes(file));
-    ASSERT_TRUE(copied.hasImage());
-    EXPECT_EQ(qvariant_cast<QImage>(copied.imageData()), Shown());
+    EXPECT_EQ(Png(copied), Shown());
+    // No image for the platform to encode every type from: Wayland's plugin
+    // would send that instead of the bytes of image/bmp.
+    EXPECT_FALSE(copied.hasImage());
+    EXPECT_EQ(copied.formats().mid(0, 2), QStringList({"image/bmp", "image/png"}));
     EXPECT_EQ(ReadOutputFile(), file) << "copying writes no file";
     EXPECT_EQ(Stream(), stream);
     EXPECT_EQ(Shown(), shown);
@@ -101,7 +108,7 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     // The next pictures, of the same size and another, leave the copy as it was.
     for (const int itemIndex : {7, 8, 7})
         Generate(QString("next at item %1").arg(itemIndex), itemIndex);
-    EXPECT_EQ(qvariant_cast<QImage>(Clipboard().imageData()), shown);
+    EXPECT_EQ(Png(Clipboard()), shown);
     EXPECT_EQ(Clipboard().data("image/bmp"), Bytes(file));
 }
 
@@ -187,8 +194,8 @@ TEST_F(PictureExportTest, QuietZonePictureReadsAsItIs) {
         const int side = 49 * pixelSize;
         Trigger("Copy Picture with Quiet Zone");
         const QMimeData& copied = Clipboard();
-        ASSERT_TRUE(copied.hasImage());
-        const QImage framed = qvariant_cast<QImage>(copied.imageData());
+        EXPECT_FALSE(copied.hasImage());
+        const QImage framed = Png(copied);
         const int margin = 4 * pixelSize;
         ASSERT_EQ(framed.size(), QSize(side + 2 * margin, side + 2 * margin));
         EXPECT_EQ(DecodeQrImage(framed), kWebAddress);
@@ -242,7 +249,7 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
         EXPECT_FALSE(Entry(entry)->isEnabled());
         QTest::keySequence(form_->Edit1, Entry(entry)->shortcut());
         EXPECT_EQ(Clipboard().text(), "before");
-        EXPECT_FALSE(Clipboard().hasImage());
+        EXPECT_FALSE(Clipboard().hasFormat("image/png"));
     }
 }
 
@@ -255,7 +262,8 @@ TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
     const auto data = exporter->DragData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("image/bmp"), Bytes(file));
-    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), Shown());
+    EXPECT_EQ(Png(*data), Shown());
+    EXPECT_FALSE(data->hasImage());
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
 
     BackspaceInTheSizeField();

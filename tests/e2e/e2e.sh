@@ -24,6 +24,13 @@ fail() {
     exit 1
 }
 
+# Ends the case as skipped (status 77) when a tool it needs is missing.
+needs() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "e2e $case_name: SKIPPED: $tool is not installed"; exit 77; }
+    done
+}
+
 # Polls `$@` every 50 ms for up to 10 s.
 eventually() {
     for _ in $(seq 200); do
@@ -45,9 +52,11 @@ output="$home/temp/test.bmp"
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 
-# Starts the program, or the command given, as a user's session would.
+# Starts the program, or the command given, as a user's session would: on the
+# X server, or on the Wayland compositor once start_weston has run.
+platform=xcb
 start_qrbmp() {
-    HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
+    HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=$platform \
         "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
     qrbmp_pid=$!
     pids+=("$qrbmp_pid")
@@ -63,6 +72,43 @@ wait_for_exit() {
 find_window() {
     window=$(timeout 10 xdotool search --sync --name '^QR Code$' | head -n 1) || true
     [ -n "$window" ] || fail "no window titled 'QR Code'"
+}
+
+# Starts weston as a window of the X server (its X11 backend), so that
+# xdotool's input reaches its Wayland clients; the program and wl-paste then
+# talk to it, on a socket in this case's own runtime folder.
+start_weston() {
+    needs weston wl-paste
+    # No animations: the picture is looked for where the window rests.
+    printf '[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\n' >"$work/weston.ini"
+    XDG_RUNTIME_DIR="$work/run" weston --config="$work/weston.ini" --backend=x11-backend.so \
+        --use-pixman --socket=wayland-e2e --width=800 --height=600 --idle-time=0 \
+        >"$work/weston.log" 2>&1 &
+    pids+=($!)
+    export WAYLAND_DISPLAY=wayland-e2e
+    # Its X window has only a _NET_WM_NAME, which xdotool does not search: the log names it.
+    eventually grep -q 'x11 output .* window id' "$work/weston.log" ||
+        fail "weston did not start: $(cat "$work/weston.log")"
+    weston_window=$(sed -n 's/.*x11 output .* window id \([0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
+    eventually test -S "$work/run/wayland-e2e" || fail "weston has no socket"
+    platform=wayland
+}
+
+# Clicks BUTTON at OFFSET px right and down of the top-left corner of the
+# picture shown in weston, wherever weston placed the window. (mousemove
+# --sync waits for a move: each click needs another OFFSET.)
+click_picture_in_weston() {
+    local corner
+    eventually "$xtool" finder "$weston_window" 56 >/dev/null || fail "no picture on weston's screen"
+    read -r -a corner < <("$xtool" finder "$weston_window" 56)
+    xdotool mousemove --window "$weston_window" --sync $((corner[0] + $2)) $((corner[1] + $2)) click "$1"
+    sleep 0.3
+}
+
+# Pastes the Wayland clipboard's TYPE into FILE; fails while it offers none.
+wayland_paste() {
+    XDG_RUNTIME_DIR="$work/run" timeout 5 wl-paste --no-newline --type "$1" >"$2" 2>/dev/null &&
+        [ -s "$2" ]
 }
 
 decoded() { "$qrdecode" "$output" 2>/dev/null; }
@@ -135,6 +181,28 @@ copy_picture)
     xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp"
     cmp -s "$work/clip.bmp" "$output" || fail "the clipboard's BMP is not the file"
     cmp -s "$output" "$work/before.bmp" || fail "copying rewrote the file"
+    ;;
+wayland_copy_picture)
+    mkdir -p "$home/temp"
+    start_weston
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    click_picture_in_weston 3 40
+    xdotool key Down Return
+    eventually wayland_paste image/bmp "$work/clip.bmp" || fail "no BMP on the Wayland clipboard"
+    cmp -s "$work/clip.bmp" "$output" ||
+        fail "the Wayland clipboard's BMP is not the file; its headers: $(od -An -tx1 -N54 "$work/clip.bmp")"
+    wayland_paste image/png "$work/clip.png" || fail "no PNG on the Wayland clipboard"
+    [ "$("$qrdecode" "$work/clip.png")" = "$initial_text" ] ||
+        fail "the Wayland clipboard's PNG does not decode to the text"
+
+    # Copy Text by its shortcut. wl-paste took the keyboard to read the
+    # clipboard: a click gives it back, the focus still in the edit box.
+    click_picture_in_weston 1 48
+    xdotool key --clearmodifiers ctrl+shift+t
+    eventually wayland_paste text/plain "$work/clip.txt" || fail "Ctrl+Shift+T copied no text"
+    [ "$(cat "$work/clip.txt")" = "$initial_text" ] || fail "Ctrl+Shift+T copied '$(cat "$work/clip.txt")'"
     ;;
 normal_close)
     mkdir -p "$home/temp"
