@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <malloc.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -9,6 +10,8 @@
 
 #include <clocale>
 #include <cstdio>
+
+#include "Accessible.h"
 
 TApplication* Application =
     new TApplication;  // never deleted: exit() may come from inside an event
@@ -59,6 +62,7 @@ void TApplication::Initialize() {
     QApplication::setApplicationName(APPLICATION_NAME);
     QApplication::setApplicationVersion(APPLICATION_VERSION);
     QApplication::setDesktopFileName(APPLICATION_NAME);
+    QAccessible::installFactory(&AccessibleFactory);
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
     KeepLargeBlocks();
 }

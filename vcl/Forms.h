@@ -57,7 +57,9 @@ public:
     TApplication();
     ~TApplication();
 
-    // Makes the Qt application; call once, before any form is created.
+    // Makes the Qt application, with the accessible interfaces of the
+    // controls Qt does not describe as they are (Accessible.h); call once,
+    // before any form is created.
     void Initialize();
     // Kept for the start-up code: on Linux every top-level window carries its
     // own taskbar entry, so there is nothing to change.

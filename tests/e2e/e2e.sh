@@ -8,6 +8,14 @@ set -euo pipefail
 case_name=$1 qrbmp=$2 qrdecode=$3 xtool=$4 build_dir=$5
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 
+# A screen reader's case runs inside a session bus of its own, which
+# dbus-run-session ends when the case ends.
+if [ "$case_name" = screen_reader ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null ||
+        { echo "e2e $case_name: SKIPPED: dbus-run-session is not installed"; exit 77; }
+    E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -55,9 +63,10 @@ chmod 700 "$work/run"
 # Starts the program, or the command given, as a user's session would: on the
 # X server, or on the Wayland compositor once start_weston has run.
 platform=xcb
+program_env=()
 start_qrbmp() {
     HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=$platform \
-        "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
+        env ${program_env[@]+"${program_env[@]}"} "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
     qrbmp_pid=$!
     pids+=("$qrbmp_pid")
 }
@@ -110,6 +119,10 @@ wayland_paste() {
     XDG_RUNTIME_DIR="$work/run" timeout 5 wl-paste --no-newline --type "$1" >"$2" 2>/dev/null &&
         [ -s "$2" ]
 }
+
+# What the screen reader reads, through tests/e2e/screen_reader.py.
+screen_reader() { "$python" "$(dirname "$0")/screen_reader.py" "$@" 2>/dev/null; }
+description_is() { [ "$(screen_reader description)" = "$1" ]; }
 
 decoded() { "$qrdecode" "$output" 2>/dev/null; }
 decodes_to() { [ "$(decoded)" = "$1" ]; }
@@ -203,6 +216,35 @@ wayland_copy_picture)
     xdotool key --clearmodifiers ctrl+shift+t
     eventually wayland_paste text/plain "$work/clip.txt" || fail "Ctrl+Shift+T copied no text"
     [ "$(cat "$work/clip.txt")" = "$initial_text" ] || fail "Ctrl+Shift+T copied '$(cat "$work/clip.txt")'"
+    ;;
+screen_reader)
+    [ -x /usr/libexec/at-spi-bus-launcher ] || needs at-spi-bus-launcher
+    # Debian's pyatspi is for the system's Python, which may not be the first on PATH.
+    python=/usr/bin/python3
+    "$python" -c 'import pyatspi' 2>/dev/null || needs pyatspi
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    pids+=($!)
+    mkdir -p "$home/temp"
+    # Qt joins the accessibility bus without waiting for a screen reader to ask.
+    program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANGUAGE=en)
+    start_qrbmp
+    find_window
+    initial="QR Code of \"$initial_text\", 49 × 49 modules at 8 pixels"
+    eventually description_is "$initial" || fail "the picture's description is '$(screen_reader description)'"
+    screen_reader tree >"$work/tree"
+    echo "the accessible tree:"
+    cat "$work/tree"
+    for line in "text | Text to encode | " "combo box | Pixel size | " "push button | QR Code 생성 | " \
+        "image | QR Code | $initial"; do
+        grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
+    done
+
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 'read aloud'
+    xdotool key Return
+    eventually description_is 'QR Code of "read aloud", 25 × 25 modules at 8 pixels' ||
+        fail "after Enter the description is '$(screen_reader description)'"
     ;;
 normal_close)
     mkdir -p "$home/temp"
