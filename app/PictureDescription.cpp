@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 
 QString DescribePicture(const QString& text, int modules, int pixelSize) {
-    const QString description =
-        pixelSize == 1
-            ? QCoreApplication::translate("PictureDescription",
-                                          "QR Code of \"%1\", %2 × %2 modules at 1 pixel")
-            : QCoreApplication::translate("PictureDescription",
-                                          "QR Code of \"%1\", %2 × %2 modules at %3 pixels");
-    return description.arg(text).arg(modules).arg(pixelSize);
+    const QString side = QString::number(modules);
+    // One arg() for all: a text holding "%2" stays as it is.
+    if (pixelSize == 1) {
+        return QCoreApplication::translate("PictureDescription",
+                                           "QR Code of \"%1\", %2 × %2 modules at 1 pixel")
+            .arg(text, side);
+    }
+    return QCoreApplication::translate("PictureDescription",
+                                       "QR Code of \"%1\", %2 × %2 modules at %3 pixels")
+        .arg(text, side, QString::number(pixelSize));
 }

@@ -70,6 +70,7 @@ TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
     } cases[] = {
         {"A", 0, "QR Code of \"A\", 21 × 21 modules at 1 pixel"},
         {"say \"hi\"", 9, "QR Code of \"say \"hi\"\", 25 × 25 modules at 10 pixels"},
+        {"%2%1", 1, "QR Code of \"%2%1\", 21 × 21 modules at 2 pixels"},
         {"한글", 2, "QR Code of \"한글\", 21 × 21 modules at 3 pixels"},
     };
     for (const auto& c : cases) {
@@ -78,7 +79,7 @@ TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
     }
 
     form_->Edit1->SetText("typed, not yet encoded");
-    EXPECT_EQ(Description(form_->Image1), cases[2].description);
+    EXPECT_EQ(Description(form_->Image1), std::end(cases)[-1].description);
     BackspaceInTheSizeField();
     EXPECT_EQ(Description(form_->Image1), "");
     EXPECT_EQ(image->imageDescription(), "");
