@@ -3,10 +3,12 @@
 #include <malloc.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
@@ -63,6 +65,13 @@ void TApplication::Initialize() {
     QApplication::setApplicationVersion(APPLICATION_VERSION);
     QApplication::setDesktopFileName(APPLICATION_NAME);
     QAccessible::installFactory(&AccessibleFactory);
+    // The program's own texts in the user's language (LANGUAGE, else LC_ALL,
+    // LC_MESSAGES or LANG), when it carries a translation for it; English
+    // otherwise.
+    auto* const translator = new QTranslator(qt_.get());
+    if (translator->load(QLocale::system(), APPLICATION_NAME, "_", ":/i18n")) {
+        QCoreApplication::installTranslator(translator);
+    }
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
     KeepLargeBlocks();
 }
@@ -84,7 +93,9 @@ void TApplication::ShowException(const Exception& E) {
         std::fprintf(stderr, "%s\n", E.Message().c_str());
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+    //: The error box's title; %1 is the program's name.
+    const QString title = QCoreApplication::translate("TApplication", "%1");
+    QMessageBox::critical(QApplication::activeWindow(), title.arg(QApplication::applicationName()),
                           QString::fromStdString(E.Message()));
 }
 
