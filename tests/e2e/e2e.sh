@@ -47,6 +47,14 @@ eventually() {
     done
     return 1
 }
+# ... for up to 2 s.
+soon() {
+    for _ in $(seq 40); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
 
 start_x() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -201,9 +209,17 @@ wayland_copy_picture)
     start_qrbmp
     eventually test -s "$output" || fail "no picture written"
     decodes_to "$initial_text" || fail "no initial picture"
-    click_picture_in_weston 3 40
-    xdotool key Down Return
-    eventually wayland_paste image/bmp "$work/clip.bmp" || fail "no BMP on the Wayland clipboard"
+    # Copy Picture from the menu. On a loaded machine the menu may open late:
+    # the keys meant for it then reach the edit box (where Return only makes
+    # the same picture again), and the user tries again.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 3 $((38 + 2 * attempt))
+        sleep "0.$attempt"
+        xdotool key Down Return
+        soon wayland_paste image/bmp "$work/clip.bmp" && break
+        xdotool key Escape
+    done
+    [ -s "$work/clip.bmp" ] || fail "no BMP on the Wayland clipboard"
     cmp -s "$work/clip.bmp" "$output" ||
         fail "the Wayland clipboard's BMP is not the file; its headers: $(od -An -tx1 -N54 "$work/clip.bmp")"
     wayland_paste image/png "$work/clip.png" || fail "no PNG on the Wayland clipboard"
@@ -212,9 +228,12 @@ wayland_copy_picture)
 
     # Copy Text by its shortcut. wl-paste took the keyboard to read the
     # clipboard: a click gives it back, the focus still in the edit box.
-    click_picture_in_weston 1 48
-    xdotool key --clearmodifiers ctrl+shift+t
-    eventually wayland_paste text/plain "$work/clip.txt" || fail "Ctrl+Shift+T copied no text"
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 1 $((50 + 2 * attempt))
+        xdotool key --clearmodifiers ctrl+shift+t
+        soon wayland_paste text/plain "$work/clip.txt" && break
+    done
+    [ -s "$work/clip.txt" ] || fail "Ctrl+Shift+T copied no text"
     [ "$(cat "$work/clip.txt")" = "$initial_text" ] || fail "Ctrl+Shift+T copied '$(cat "$work/clip.txt")'"
     ;;
 screen_reader)
