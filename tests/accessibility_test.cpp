@@ -21,7 +21,9 @@ std::string Description(QWidget* widget) {
     return Accessible(widget)->text(QAccessible::Description).toStdString();
 }
 
-TEST_F(AccessibilityTest, FieldsAreNamedAndKeepTheirTexts) {
+TEST_F(AccessibilityTest, WindowAndFieldsAreNamedAndKeepTheirTexts) {
+    EXPECT_EQ(Accessible(form_.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(form_.get())->text(QAccessible::Name), "QR Code");
     const struct {
         QWidget* field;
         const char* name;

@@ -6,6 +6,7 @@
 
 #include "ComboBox.h"
 #include "Controls.h"
+#include "Forms.h"
 
 namespace {
 
@@ -67,8 +68,12 @@ public:
         return QStringList(showMenuAction()) + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override {
-        if (action == showMenuAction()) return box_->showPopup();
-        QAccessibleWidget::doAction(action);
+        if (action != showMenuAction()) return QAccessibleWidget::doAction(action);
+        if (box_->view()->isVisible()) {
+            box_->hidePopup();
+        } else {
+            box_->showPopup();
+        }
     }
 
 private:
@@ -80,7 +85,10 @@ private:
 }  // namespace
 
 QAccessibleInterface* AccessibleFactory(const QString& /*className*/, QObject* object) {
-    // Neither class has a meta-object of its own: the class name is Qt's.
+    // None of these classes has a meta-object of its own: the class name is Qt's.
+    if (auto* const form = dynamic_cast<TForm*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
     if (auto* const image = dynamic_cast<TImage*>(object)) return new ImageAccessible(image);
     if (auto* const box = dynamic_cast<TComboBox*>(object)) return new ComboBoxAccessible(box);
     return nullptr;

@@ -7,8 +7,11 @@ class QObject;
 class QString;
 
 // For QAccessible::installFactory (TApplication::Initialize installs it):
-// the accessible interface of a TImage or a TComboBox, null for any other
-// object.
+// the accessible interface of a TForm, a TImage or a TComboBox, null for any
+// other object.
+//
+// A TForm is a window (role Window, a "frame" to AT-SPI) named by its
+// caption, where Qt would make a plain widget of it.
 //
 // A TImage is an image (role Graphic, with QAccessibleImageInterface) named
 // by the control's accessibleName, with the control's accessibleDescription
@@ -17,8 +20,8 @@ class QString;
 // so the control is no tab stop.
 //
 // A TComboBox is a combo box as Qt describes one (its value the text shown,
-// its child the drop-down list, "Show Menu" among its actions), except that
-// it is named by its accessibleName when it has one: on Linux Qt names a
-// combo box by its value, so that a box without a label would be heard only
-// as "8".
+// its child the drop-down list, "Show Menu" opening and closing the list),
+// except that it is named by its accessibleName when it has one: on Linux Qt
+// names a combo box by its value, so that a box without a label would be
+// heard only as "8".
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object);

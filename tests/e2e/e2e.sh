@@ -253,8 +253,8 @@ screen_reader)
     screen_reader tree >"$work/tree"
     echo "the accessible tree:"
     cat "$work/tree"
-    for line in "text | Text to encode | " "combo box | Pixel size | " "push button | QR Code 생성 | " \
-        "image | QR Code | $initial"; do
+    for line in "frame | QR Code | " "text | Text to encode | " "combo box | Pixel size | " \
+        "push button | QR Code 생성 | " "image | QR Code | $initial"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 
