@@ -96,8 +96,11 @@ find_window() {
 # talk to it, on a socket in this case's own runtime folder.
 start_weston() {
     needs weston wl-paste
-    # No animations: the picture is looked for where the window rests.
-    printf '[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\n' >"$work/weston.ini"
+    # No animations: the picture is looked for where the window rests. No
+    # panel, whose launcher a click would hit if weston took it before the
+    # pointer's move.
+    printf '[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\npanel-position=none\n' \
+        >"$work/weston.ini"
     XDG_RUNTIME_DIR="$work/run" weston --config="$work/weston.ini" --backend=x11-backend.so \
         --use-pixman --socket=wayland-e2e --width=800 --height=600 --idle-time=0 \
         >"$work/weston.log" 2>&1 &
@@ -118,7 +121,15 @@ click_picture_in_weston() {
     local corner
     eventually "$xtool" finder "$weston_window" 56 >/dev/null || fail "no picture on weston's screen"
     read -r -a corner < <("$xtool" finder "$weston_window" 56)
-    xdotool mousemove --window "$weston_window" --sync $((corner[0] + $2)) $((corner[1] + $2)) click "$1"
+    # weston's window (800 x 600) lies at the top-left of the X screen
+    # (1024 x 768). The pointer leaves it and comes back: weston follows the
+    # pointer only from its entering the window, which it misses when the
+    # pointer was already there as the window appeared.
+    xdotool mousemove --sync 1000 700
+    sleep 0.1
+    xdotool mousemove --sync $((corner[0] + $2)) $((corner[1] + $2))
+    sleep 0.1
+    xdotool click "$1"
     sleep 0.3
 }
 
