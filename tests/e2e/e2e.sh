@@ -249,11 +249,18 @@ wayland_copy_picture)
     ;;
 screen_reader)
     [ -x /usr/libexec/at-spi-bus-launcher ] || needs at-spi-bus-launcher
+    needs dbus-send
     # Debian's pyatspi is for the system's Python, which may not be the first on PATH.
     python=/usr/bin/python3
     "$python" -c 'import pyatspi' 2>/dev/null || needs pyatspi
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
     pids+=($!)
+    # The program asks the session bus for the accessibility bus as it starts.
+    a11y_bus_up() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+    }
+    eventually a11y_bus_up || fail "at-spi-bus-launcher did not start: $(cat "$work/at-spi.log")"
     mkdir -p "$home/temp"
     # Qt joins the accessibility bus without waiting for a screen reader to ask.
     program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANGUAGE=en)
