@@ -4,16 +4,16 @@
 //   xtool maps           prints "ready", then one line per window mapped on
 //                        the screen, until killed
 //   xtool finder WINDOW SIDE
-//                        prints "X Y", where in WINDOW the first black
-//                        corner with arms of SIDE pixels to the right and
-//                        down lies (the top-left finder pattern of a QR
-//                        Code, 7 modules wide), scanning rows from the top;
-//                        fails when there is none. Finds pictures in windows
-//                        that no X client owns, such as a nested
-//                        compositor's clients.
+//                        prints "X Y", the top-left corner in WINDOW of the
+//                        first QR Code finder pattern SIDE pixels wide (7 x 7
+//                        modules: a black ring, a white ring, a black 3 x 3
+//                        centre), scanning rows from the top; fails when
+//                        there is none. Finds pictures in windows that no X
+//                        client owns, such as a nested compositor's clients.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,15 +62,24 @@ int FindFinder(Display* display, Window window, int side) {
                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
     if (!image) return 1;
     const auto black = [&](int x, int y) { return (XGetPixel(image.get(), x, y) & 0xFFFFFF) == 0; };
-    const auto corner = [&](int left, int top) {
-        for (int i = 0; i < side; ++i) {
-            if (!black(left + i, top) || !black(left, top + i)) return false;
+    // Each module's colour, read at its centre.
+    const int module = side / 7;
+    const auto finder = [&](int left, int top) {
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 7; ++column) {
+                const int ring = std::min(std::min(row, 6 - row), std::min(column, 6 - column));
+                const bool dark = ring != 1;
+                if (black(left + column * module + module / 2, top + row * module + module / 2) !=
+                    dark) {
+                    return false;
+                }
+            }
         }
         return true;
     };
     for (int y = 0; y + side <= attributes.height; ++y) {
         for (int x = 0; x + side <= attributes.width; ++x) {
-            if (corner(x, y)) {
+            if (black(x, y) && finder(x, y)) {
                 std::printf("%d %d\n", x, y);
                 return 0;
             }
