@@ -14,16 +14,16 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
-  # reading saved SVG and printed PDF pictures back
-  poppler-utils librsvg2-bin
+  # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
+  poppler-utils
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # ... and in a Wayland compositor, and its clipboard
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
-  # reading back printed PDF files; a small file system to fill up
-  poppler-utils btrfs-progs
+  # a small copy-on-write file system to fill up
+  btrfs-progs
   # checking the desktop files and making the Debian package
   desktop-file-utils appstream dpkg-dev
 )

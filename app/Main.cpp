@@ -1,9 +1,11 @@
 #include "Main.h"
 
+#include <QScopeGuard>
 #include <string>
 
 #include "AnsiText.h"
 #include "HeapAtRest.h"
+#include "PictureDescription.h"
 #include "PictureExport.h"
 #include "QrImage.h"
 #include "ui_Main.h"
@@ -46,7 +48,16 @@ void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
 void TForm1::RequestQRCode() {
     const std::string text = ToAnsiString(Edit1->Text());
     const auto pixelSize = static_cast<std::uint32_t>(ComboBox_PixelSize->ItemIndex() + 1);
+    // The picture's description for screen readers, set once: the new
+    // picture's, with the text as it was encoded, or none when making it
+    // raised (a picture of size 0).
+    QString description;
+    const auto describe = qScopeGuard([&] { Image1->setAccessibleDescription(description); });
     GenerateQRCode(text.c_str(), pixelSize);
+    if (const int pixels = static_cast<int>(pixelSize); pixels > 0) {
+        description = DescribePicture(FromAnsiString(text),
+                                      Image1->Picture()->Bitmap()->Width() / pixels, pixels);
+    }
 }
 
 void TForm1::FormShow(TObject* /*Sender*/) { RequestQRCode(); }

@@ -10,6 +10,8 @@
 // size (item index + 1) and calls GenerateQRCode. That composes the picture
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
+// RequestQRCode then gives Image1 the description a screen reader reads
+// (PictureDescription.h); the form resource names the controls for it.
 //
 // After each picture THeapAtRest (HeapAtRest.h) waits for a second with no
 // other, then hands the heap's unused memory back to the system.

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QImageWriter>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,12 +25,62 @@ QByteArray Bytes(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
+// A picture offered as the image types Qt can write, image/png first: those
+// set as bytes go out as they are, the others are encoded from the image when
+// asked for.
+//
+// It holds no application/x-qt-image (QMimeData::setImageData), on purpose.
+// Qt's Wayland plugin, seeing one, encodes every image/* type it sends from
+// the image itself and never asks for the bytes set here, so image/bmp would
+// arrive re-encoded (bottom-up, with Qt's own resolution); the X11 plugin
+// asks for the bytes first.
+class PictureData : public QMimeData {
+public:
+    explicit PictureData(QImage image) : image_(std::move(image)) {}
+
+    QStringList formats() const override {
+        QStringList formats = QMimeData::formats();
+        for (const QString& type : ImageTypes()) {
+            if (!formats.contains(type)) formats.append(type);
+        }
+        return formats;
+    }
+    bool hasFormat(const QString& mimeType) const override {
+        return formats().contains(mimeType);
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        // QMimeData::hasFormat would ask formats(), which lists the encoded types too.
+        if (QMimeData::formats().contains(mimeType) || !ImageTypes().contains(mimeType)) {
+            return QMimeData::retrieveData(mimeType, type);
+        }
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QImageWriter::imageFormatsForMimeType(mimeType.toLatin1())
+                                         .value(0));
+        return writer.write(image_) ? QVariant(encoded) : QVariant();
+    }
+
+private:
+    static QStringList ImageTypes() {
+        QStringList types;
+        for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+            types.append(QString::fromLatin1(type));
+        }
+        if (const qsizetype png = types.indexOf("image/png"); png > 0) types.move(png, 0);
+        return types;
+    }
+
+    QImage image_;
+};
+
 }  // namespace
 
 std::unique_ptr<QMimeData> PictureMimeData(std::span<const std::uint8_t> bmp, const QImage& image,
                                            const QString& file) {
-    auto data = std::make_unique<QMimeData>();
-    data->setImageData(image);
+    auto data = std::make_unique<PictureData>(image);
     data->setData("image/bmp", Bytes(bmp));
     if (!file.isEmpty()) data->setUrls({QUrl::fromLocalFile(file)});
     return data;
@@ -63,10 +115,12 @@ TPictureExport::TPictureExport(QWidget* window, PictureSource source)
       window_(window),
       source_(std::move(source)),
       menu_(new QMenu(source_.image)) {
-    AddEntry("Copy Picture", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    AddEntry(tr("Copy &Picture"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
              &TPictureExport::CopyPicture);
-    AddEntry("Copy Picture with Quiet Zone", {}, &TPictureExport::CopyPictureWithQuietZone);
-    AddEntry("Copy Text", {}, &TPictureExport::CopyText);
+    AddEntry(tr("Copy Picture with &Quiet Zone"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q),
+             &TPictureExport::CopyPictureWithQuietZone);
+    AddEntry(tr("Copy &Text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+             &TPictureExport::CopyText);
     AddEntry(tr("&Save Picture As…"), QKeySequence(Qt::CTRL | Qt::Key_S),
              &TPictureExport::SavePicture);
     AddEntry(tr("Sa&ve Picture with Quiet Zone As…"),

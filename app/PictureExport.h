@@ -1,8 +1,10 @@
 // Getting the picture out of the window: a context menu on the picture
 // ("Copy Picture", "Copy Picture with Quiet Zone", "Copy Text", "Save Picture
-// As…", "Save Picture with Quiet Zone As…", "Print…"), window-wide shortcuts
-// (Ctrl+Shift+C, Ctrl+S, Ctrl+Shift+S, Ctrl+P), and dragging the picture into
-// other programs. Saving and printing live in PictureSave and PicturePrint.
+// As…", "Save Picture with Quiet Zone As…", "Print…"), each entry with a
+// mnemonic and a window-wide shortcut (Ctrl+Shift+C, Ctrl+Shift+Q,
+// Ctrl+Shift+T, Ctrl+S, Ctrl+Shift+S, Ctrl+P: none of them a key the edit box
+// or the size box uses), and dragging the picture into other programs.
+// Saving and printing live in PictureSave and PicturePrint.
 //
 // It only reads what a generation left, through a PictureSource: the BMP
 // bytes last delivered, the image the control shows, and the text and pixel
@@ -31,8 +33,11 @@ class QWidget;
 class TImage;
 
 // What "Copy Picture" puts on the clipboard and a drag carries: `bmp` exactly
-// as image/bmp, `image` through Qt (image/png and the other image formats Qt
-// offers) and, when `file` is given, that file as text/uri-list.
+// as image/bmp, `image` encoded when asked for as image/png and the other
+// image types Qt writes, and, when `file` is given, that file as
+// text/uri-list. It has no application/x-qt-image (hasImage() is false), so
+// that every platform plugin, Wayland's too, sends the bytes of image/bmp as
+// they are.
 std::unique_ptr<QMimeData> PictureMimeData(std::span<const std::uint8_t> bmp, const QImage& image,
                                            const QString& file = {});
 

@@ -40,11 +40,22 @@ protected:
         QApplication::clipboard()->clear();
     }
 
-    void Trigger(const QString& entry) {
+    // The menu's entry of that text, its mnemonic's '&' left out; null when none.
+    QAction* Entry(const QString& entry) const {
         for (QAction* const action : form_->findChildren<QAction*>()) {
-            if (action->text() == entry) return action->trigger();
+            if (QString(action->text()).remove('&') == entry) return action;
         }
-        FAIL() << "no entry " << entry.toStdString();
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        return nullptr;
+    }
+    void Trigger(const QString& entry) {
+        if (QAction* const action = Entry(entry)) action->trigger();
+    }
+    QMenu* OpenMenu() {
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, form_->Image1->mapToGlobal(at));
+        QApplication::sendEvent(form_->Image1, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
     QByteArray Stream() const {
         const TMemoryStream& stream = *form_->LastBmp();
@@ -52,6 +63,10 @@ protected:
     }
     const QImage& Shown() const { return form_->Image1->Picture()->Bitmap()->Image(); }
     static const QMimeData& Clipboard() { return *QApplication::clipboard()->mimeData(); }
+    // The picture as image/png, in the format of the one shown.
+    QImage Png(const QMimeData& data) const {
+        return QImage::fromData(data.data("image/png"), "PNG").convertToFormat(Shown().format());
+    }
 };
 
 // The menu opens on the picture only, with its entries in order.
@@ -69,14 +84,10 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         ASSERT_EQ(menu != nullptr, c.menu);
         if (menu == nullptr) continue;
         QStringList entries;
-        for (const QAction* action : menu->actions()) entries << action->text().remove('&');
-        EXPECT_EQ(entries,
-                  QStringList({"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text",
-                               "Save Picture As…", "Save Picture with Quiet Zone As…", "Print…"}));
-        EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence("Ctrl+Shift+C"));
-        EXPECT_EQ(menu->actions()[3]->shortcut(), QKeySequence("Ctrl+S"));
-        EXPECT_EQ(menu->actions()[4]->shortcut(), QKeySequence("Ctrl+Shift+S"));
-        EXPECT_EQ(menu->actions()[5]->shortcut(), QKeySequence("Ctrl+P"));
+        for (const QAction* action : menu->actions()) entries << action->text();
+        EXPECT_EQ(entries, QStringList({"Copy &Picture", "Copy Picture with &Quiet Zone",
+                                        "Copy &Text", "&Save Picture As…",
+                                        "Sa&ve Picture with Quiet Zone As…", "P&rint…"}));
         menu->close();
     }
 }
@@ -89,8 +100,11 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     const QMimeData& copied = Clipboard();
     EXPECT_EQ(copied.data("image/bmp"), Stream());
     EXPECT_EQ(copied.data("image/bmp"), Bytes(file));
-    ASSERT_TRUE(copied.hasImage());
-    EXPECT_EQ(qvariant_cast<QImage>(copied.imageData()), Shown());
+    EXPECT_EQ(Png(copied), Shown());
+    // No image for the platform to encode every type from: Wayland's plugin
+    // would send that instead of the bytes of image/bmp.
+    EXPECT_FALSE(copied.hasImage());
+    EXPECT_EQ(copied.formats().mid(0, 2), QStringList({"image/bmp", "image/png"}));
     EXPECT_EQ(ReadOutputFile(), file) << "copying writes no file";
     EXPECT_EQ(Stream(), stream);
     EXPECT_EQ(Shown(), shown);
@@ -98,7 +112,7 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     // The next pictures, of the same size and another, leave the copy as it was.
     for (const int itemIndex : {7, 8, 7})
         Generate(QString("next at item %1").arg(itemIndex), itemIndex);
-    EXPECT_EQ(qvariant_cast<QImage>(Clipboard().imageData()), shown);
+    EXPECT_EQ(Png(Clipboard()), shown);
     EXPECT_EQ(Clipboard().data("image/bmp"), Bytes(file));
 }
 
@@ -116,6 +130,66 @@ TEST_F(PictureExportTest, ShortcutCopiesThePictureAndLeavesCtrlCToTheEditBox) {
     EXPECT_FALSE(Clipboard().hasFormat("image/bmp"));
 }
 
+// The keys of the entries, shown in the menu, reach them from the edit box and
+// from the size box: neither field takes them for itself, and no standard key
+// of Qt's (the edit commands, undo and redo, selection...) is one of them.
+TEST_F(PictureExportTest, EachShortcutRunsItsEntryFromEitherField) {
+    const struct {
+        const char* entry;
+        QKeySequence key;
+    } cases[] = {
+        {"Copy Picture", QKeySequence("Ctrl+Shift+C")},
+        {"Copy Picture with Quiet Zone", QKeySequence("Ctrl+Shift+Q")},
+        {"Copy Text", QKeySequence("Ctrl+Shift+T")},
+    };
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* const action = Entry(c.entry);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), c.key);
+        EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+        for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel;
+             ++standard) {
+            EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::StandardKey(standard))
+                             .contains(c.key))
+                << "standard key " << standard;
+        }
+        for (QWidget* const field : {static_cast<QWidget*>(form_->Edit1),
+                                     static_cast<QWidget*>(size)}) {
+            field->setFocus();
+            int triggered = 0;
+            const auto connection =
+                QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+            QTest::keySequence(field, c.key);
+            QObject::disconnect(connection);
+            EXPECT_EQ(triggered, 1) << "from " << field->objectName().toStdString();
+        }
+        EXPECT_EQ(form_->Edit1->Text().toStdString(), kWebAddress);
+        EXPECT_EQ(size->Text(), "8");
+    }
+    EXPECT_EQ(Clipboard().text().toStdString(), kWebAddress) << "Copy Text ran last";
+}
+
+// In the open menu, the underlined letter chooses its entry.
+TEST_F(PictureExportTest, MnemonicsChooseTheEntries) {
+    const struct {
+        Qt::Key key;
+        const char* format;
+    } cases[] = {{Qt::Key_T, "text/plain"}, {Qt::Key_P, "image/bmp"}, {Qt::Key_Q, "image/bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        QApplication::clipboard()->clear();
+        QMenu* const menu = OpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, c.key);
+        EXPECT_TRUE(Clipboard().hasFormat(c.format));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    // Only the quiet-zone picture is larger than the one written.
+    EXPECT_GT(Clipboard().data("image/bmp").size(), std::ssize(ReadOutputFile()));
+}
+
 // The border is 4 modules of the pixel size the picture was made at.
 TEST_F(PictureExportTest, QuietZonePictureReadsAsItIs) {
     for (const int pixelSize : {8, 1, 3}) {
@@ -124,8 +198,8 @@ TEST_F(PictureExportTest, QuietZonePictureReadsAsItIs) {
         const int side = 49 * pixelSize;
         Trigger("Copy Picture with Quiet Zone");
         const QMimeData& copied = Clipboard();
-        ASSERT_TRUE(copied.hasImage());
-        const QImage framed = qvariant_cast<QImage>(copied.imageData());
+        EXPECT_FALSE(copied.hasImage());
+        const QImage framed = Png(copied);
         const int margin = 4 * pixelSize;
         ASSERT_EQ(framed.size(), QSize(side + 2 * margin, side + 2 * margin));
         EXPECT_EQ(DecodeQrImage(framed), kWebAddress);
@@ -195,15 +269,18 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextInTheSetItWasEncodedIn) {
     }
 }
 
-// After a pixel size of 0 there is no picture to copy.
+// After a pixel size of 0 there is no picture to copy, by menu or by key.
 TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
     BackspaceInTheSizeField();
     QApplication::clipboard()->setText("before");
     for (const char* entry : {"Copy Picture", "Copy Picture with Quiet Zone", "Copy Text"}) {
         SCOPED_TRACE(entry);
         Trigger(entry);
+        ASSERT_NE(Entry(entry), nullptr);
+        EXPECT_FALSE(Entry(entry)->isEnabled());
+        QTest::keySequence(form_->Edit1, Entry(entry)->shortcut());
         EXPECT_EQ(Clipboard().text(), "before");
-        EXPECT_FALSE(Clipboard().hasImage());
+        EXPECT_FALSE(Clipboard().hasFormat("image/png"));
     }
 }
 
@@ -216,7 +293,8 @@ TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
     const auto data = exporter->DragData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("image/bmp"), Bytes(file));
-    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), Shown());
+    EXPECT_EQ(Png(*data), Shown());
+    EXPECT_FALSE(data->hasImage());
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
 
     BackspaceInTheSizeField();

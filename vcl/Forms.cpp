@@ -1,16 +1,21 @@
 #include "Forms.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
+
+#include "Accessible.h"
 
 TApplication* Application =
     new TApplication;  // never deleted: exit() may come from inside an event
@@ -66,6 +71,14 @@ void TApplication::Initialize() {
     QApplication::setApplicationName(QString::fromStdString(Title));
     QApplication::setApplicationVersion(QString::fromStdString(Version));
     QApplication::setDesktopFileName(QString::fromStdString(Title));
+    QAccessible::installFactory(&AccessibleFactory);
+    // The program's own texts in the user's language (LANGUAGE, else LC_ALL,
+    // LC_MESSAGES or LANG), when it carries a translation for it; English
+    // otherwise.
+    auto* const translator = new QTranslator(qt_.get());
+    if (translator->load(QLocale::system(), QString::fromStdString(Title), "_", ":/i18n")) {
+        QCoreApplication::installTranslator(translator);
+    }
     if (!IconFile.empty()) {
         // Read by Qt's own PNG reader, named outright: a file name alone would
         // have Qt look for icon engines and load every image format plugin.
@@ -93,7 +106,9 @@ void TApplication::ShowException(const Exception& E) {
         std::fprintf(stderr, "%s\n", E.Message().c_str());
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+    //: The error box's title; %1 is the program's name.
+    const QString title = QCoreApplication::translate("TApplication", "%1");
+    QMessageBox::critical(QApplication::activeWindow(), title.arg(QApplication::applicationName()),
                           QString::fromStdString(E.Message()));
 }
 

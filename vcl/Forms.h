@@ -72,7 +72,10 @@ public:
     std::string Version;
     std::string IconFile;
 
-    // Makes the Qt application; call once, before any form is created.
+    // Makes the Qt application, with the accessible interfaces of the
+    // controls Qt does not describe as they are (Accessible.h) and the
+    // translation embedded at :/i18n/<Title>_<language>.qm for the user's
+    // language, if any; call once, before any form is created.
     void Initialize();
     // Kept for the start-up code: on Linux every top-level window carries its
     // own taskbar entry, so there is nothing to change.
@@ -91,7 +94,8 @@ public:
 
     // Reports an exception raised inside an event: shows it with ShowException.
     void HandleException(const Exception& E);
-    // Shows the exception's message in a modal error box.
+    // Shows the exception's message in a modal error box titled with the
+    // program's name (translated: "qrbmp 오류" in Korean).
     void ShowException(const Exception& E);
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }

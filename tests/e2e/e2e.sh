@@ -8,6 +8,14 @@ set -euo pipefail
 case_name=$1 qrbmp=$2 qrdecode=$3 xtool=$4 build_dir=$5
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 
+# A screen reader's case runs inside a session bus of its own, which
+# dbus-run-session ends when the case ends.
+if [ "$case_name" = screen_reader ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null ||
+        { echo "e2e $case_name: SKIPPED: dbus-run-session is not installed"; exit 77; }
+    E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -24,9 +32,24 @@ fail() {
     exit 1
 }
 
+# Ends the case as skipped (status 77) when a tool it needs is missing.
+needs() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "e2e $case_name: SKIPPED: $tool is not installed"; exit 77; }
+    done
+}
+
 # Polls `$@` every 50 ms for up to 10 s.
 eventually() {
     for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# ... for up to 2 s.
+soon() {
+    for _ in $(seq 40); do
         "$@" && return 0
         sleep 0.05
     done
@@ -45,10 +68,13 @@ output="$home/temp/test.bmp"
 mkdir -p "$home" "$work/run"
 chmod 700 "$work/run"
 
-# Starts the program, or the command given, as a user's session would.
+# Starts the program, or the command given, as a user's session would: on the
+# X server, or on the Wayland compositor once start_weston has run.
+platform=xcb
+program_env=()
 start_qrbmp() {
-    HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb \
-        "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
+    HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=$platform \
+        env ${program_env[@]+"${program_env[@]}"} "${@:-$qrbmp}" >"$work/stdout" 2>"$work/stderr" </dev/null &
     qrbmp_pid=$!
     pids+=("$qrbmp_pid")
 }
@@ -71,6 +97,58 @@ wait_for_dialog() {
     has_dialog() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
     eventually has_dialog "$1" || fail "no dialog titled '$1'"
 }
+
+# Starts weston as a window of the X server (its X11 backend), so that
+# xdotool's input reaches its Wayland clients; the program and wl-paste then
+# talk to it, on a socket in this case's own runtime folder.
+start_weston() {
+    needs weston wl-paste
+    # No animations: the picture is looked for where the window rests. No
+    # panel, whose launcher a click would hit if weston took it before the
+    # pointer's move.
+    printf '[shell]\nanimation=none\nstartup-animation=none\nfocus-animation=none\npanel-position=none\n' \
+        >"$work/weston.ini"
+    XDG_RUNTIME_DIR="$work/run" weston --config="$work/weston.ini" --backend=x11-backend.so \
+        --use-pixman --socket=wayland-e2e --width=800 --height=600 --idle-time=0 \
+        >"$work/weston.log" 2>&1 &
+    pids+=($!)
+    export WAYLAND_DISPLAY=wayland-e2e
+    # Its X window has only a _NET_WM_NAME, which xdotool does not search: the log names it.
+    eventually grep -q 'x11 output .* window id' "$work/weston.log" ||
+        fail "weston did not start: $(cat "$work/weston.log")"
+    weston_window=$(sed -n 's/.*x11 output .* window id \([0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
+    eventually test -S "$work/run/wayland-e2e" || fail "weston has no socket"
+    platform=wayland
+}
+
+# Clicks BUTTON at OFFSET px right and down of the top-left corner of the
+# picture shown in weston, wherever weston placed the window. (mousemove
+# --sync waits for a move: each click needs another OFFSET.)
+click_picture_in_weston() {
+    local corner
+    eventually "$xtool" finder "$weston_window" 56 >/dev/null || fail "no picture on weston's screen"
+    read -r -a corner < <("$xtool" finder "$weston_window" 56)
+    # weston's window (800 x 600) lies at the top-left of the X screen
+    # (1024 x 768). The pointer leaves it and comes back: weston follows the
+    # pointer only from its entering the window, which it misses when the
+    # pointer was already there as the window appeared.
+    xdotool mousemove --sync 1000 700
+    sleep 0.1
+    xdotool mousemove --sync $((corner[0] + $2)) $((corner[1] + $2))
+    sleep 0.1
+    xdotool click "$1"
+    sleep 0.3
+}
+
+# Pastes the Wayland clipboard's TYPE into FILE; fails while it offers none.
+wayland_paste() {
+    XDG_RUNTIME_DIR="$work/run" timeout 5 wl-paste --no-newline --type "$1" >"$2" 2>/dev/null &&
+        [ -s "$2" ]
+}
+
+# What the screen reader reads, through tests/e2e/screen_reader.py.
+screen_reader() { "$python" "$(dirname "$0")/screen_reader.py" "$@" 2>/dev/null; }
+description_is() { [ "$(screen_reader description)" = "$1" ]; }
 
 decoded() { "$qrdecode" "$output" 2>/dev/null; }
 decodes_to() { [ "$(decoded)" = "$1" ]; }
@@ -190,6 +268,75 @@ print_picture)
         pdftoppm -r 150 -png -singlefile "$folder/$pdf_name" "$work/page"
         [ "$("$qrdecode" "$work/page.png")" = "$initial_text" ] || fail "the PDF in $folder does not read"
     done
+    ;;
+wayland_copy_picture)
+    mkdir -p "$home/temp"
+    start_weston
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    # Copy Picture from the menu. On a loaded machine the menu may open late:
+    # the keys meant for it then reach the edit box (where Return only makes
+    # the same picture again), and the user tries again.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 3 $((38 + 2 * attempt))
+        sleep "0.$attempt"
+        xdotool key Down Return
+        soon wayland_paste image/bmp "$work/clip.bmp" && break
+        xdotool key Escape
+    done
+    [ -s "$work/clip.bmp" ] || fail "no BMP on the Wayland clipboard"
+    cmp -s "$work/clip.bmp" "$output" ||
+        fail "the Wayland clipboard's BMP is not the file; its headers: $(od -An -tx1 -N54 "$work/clip.bmp")"
+    wayland_paste image/png "$work/clip.png" || fail "no PNG on the Wayland clipboard"
+    [ "$("$qrdecode" "$work/clip.png")" = "$initial_text" ] ||
+        fail "the Wayland clipboard's PNG does not decode to the text"
+
+    # Copy Text by its shortcut. wl-paste took the keyboard to read the
+    # clipboard: a click gives it back, the focus still in the edit box.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 1 $((50 + 2 * attempt))
+        xdotool key --clearmodifiers ctrl+shift+t
+        soon wayland_paste text/plain "$work/clip.txt" && break
+    done
+    [ -s "$work/clip.txt" ] || fail "Ctrl+Shift+T copied no text"
+    [ "$(cat "$work/clip.txt")" = "$initial_text" ] || fail "Ctrl+Shift+T copied '$(cat "$work/clip.txt")'"
+    ;;
+screen_reader)
+    [ -x /usr/libexec/at-spi-bus-launcher ] || needs at-spi-bus-launcher
+    needs dbus-send
+    # Debian's pyatspi is for the system's Python, which may not be the first on PATH.
+    python=/usr/bin/python3
+    "$python" -c 'import pyatspi' 2>/dev/null || needs pyatspi
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    pids+=($!)
+    # The program asks the session bus for the accessibility bus as it starts.
+    a11y_bus_up() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+    }
+    eventually a11y_bus_up || fail "at-spi-bus-launcher did not start: $(cat "$work/at-spi.log")"
+    mkdir -p "$home/temp"
+    # Qt joins the accessibility bus without waiting for a screen reader to ask.
+    program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANGUAGE=en)
+    start_qrbmp
+    find_window
+    initial="QR Code of \"$initial_text\", 49 × 49 modules at 8 pixels"
+    eventually description_is "$initial" || fail "the picture's description is '$(screen_reader description)'"
+    screen_reader tree >"$work/tree"
+    echo "the accessible tree:"
+    cat "$work/tree"
+    for line in "frame | QR Code | " "text | Text to encode | " "combo box | Pixel size | " \
+        "push button | QR Code 생성 | " "image | QR Code | $initial"; do
+        grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
+    done
+
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 15 'read aloud'
+    xdotool key Return
+    eventually description_is 'QR Code of "read aloud", 25 × 25 modules at 8 pixels' ||
+        fail "after Enter the description is '$(screen_reader description)'"
     ;;
 normal_close)
     mkdir -p "$home/temp"

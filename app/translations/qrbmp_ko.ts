@@ -1,0 +1,56 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>PictureDescription</name>
+    <message>
+        <source>QR Code of &quot;%1&quot;, %2 × %2 modules at 1 pixel</source>
+        <translation>&quot;%1&quot;의 QR 코드, %2 × %2 모듈, 1픽셀</translation>
+    </message>
+    <message>
+        <source>QR Code of &quot;%1&quot;, %2 × %2 modules at %3 pixels</source>
+        <translation>&quot;%1&quot;의 QR 코드, %2 × %2 모듈, %3픽셀</translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>%1</source>
+        <extracomment>The error box&apos;s title; %1 is the program&apos;s name.</extracomment>
+        <translation>%1 오류</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>QR Code</source>
+        <extracomment>The picture, as a screen reader names it</extracomment>
+        <translation>QR 코드</translation>
+    </message>
+    <message>
+        <source>Text to encode</source>
+        <extracomment>The edit box, as a screen reader names it</extracomment>
+        <translation>인코딩할 텍스트</translation>
+    </message>
+    <message>
+        <source>Pixel size</source>
+        <extracomment>The pixel size box, as a screen reader names it</extracomment>
+        <translation>픽셀 크기</translation>
+    </message>
+</context>
+<context>
+    <name>TPictureExport</name>
+    <message>
+        <source>Copy &amp;Picture</source>
+        <translation>그림 복사(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Copy Picture with &amp;Quiet Zone</source>
+        <translation>여백을 포함한 그림 복사(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Text</source>
+        <translation>텍스트 복사(&amp;T)</translation>
+    </message>
+</context>
+</TS>

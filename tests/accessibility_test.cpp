@@ -1,0 +1,90 @@
+// What a screen reader learns of the window, through Qt's accessibility
+// interfaces (the AT-SPI end-to-end case reads the same over D-Bus).
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QString>
+#include <string>
+
+#include "FormTest.h"
+#include "SampleTexts.h"
+
+namespace {
+
+using AccessibilityTest = FormTest;
+
+QAccessibleInterface* Accessible(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget);
+}
+std::string Description(QWidget* widget) {
+    return Accessible(widget)->text(QAccessible::Description).toStdString();
+}
+
+TEST_F(AccessibilityTest, WindowAndFieldsAreNamedAndKeepTheirTexts) {
+    EXPECT_EQ(Accessible(form_.get())->role(), QAccessible::Window);
+    EXPECT_EQ(Accessible(form_.get())->text(QAccessible::Name), "QR Code");
+    const struct {
+        QWidget* field;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {form_->Edit1, "Text to encode", kWebAddress.c_str()},
+        {form_->ComboBox_PixelSize, "Pixel size", "8"},
+        {form_->Button1, "QR Code 생성", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* const field = Accessible(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Name).toStdString(), c.name);
+        if (c.value != nullptr) {
+            EXPECT_EQ(field->text(QAccessible::Value).toStdString(), c.value);
+        }
+    }
+}
+
+// The picture is an image named "QR Code" whose description says what it
+// holds: nothing before the first picture and after one of size 0.
+TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
+    QAccessibleInterface* const picture = Accessible(form_->Image1);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), "QR Code");
+    EXPECT_FALSE(picture->state().focusable);
+    QAccessibleImageInterface* const image = picture->imageInterface();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Description(form_->Image1), "");
+    EXPECT_EQ(image->imageSize(), QSize());
+
+    Show();
+    const std::string initial =
+        "QR Code of \"" + kWebAddress + "\", 49 × 49 modules at 8 pixels";
+    EXPECT_EQ(Description(form_->Image1), initial);
+    EXPECT_EQ(image->imageDescription().toStdString(), initial);
+    EXPECT_EQ(image->imageSize(), QSize(392, 392));
+    EXPECT_EQ(image->imagePosition(), form_->Image1->mapToGlobal(QPoint(0, 0)));
+
+    const struct {
+        const char* text;
+        int itemIndex;
+        const char* description;
+    } cases[] = {
+        {"A", 0, "QR Code of \"A\", 21 × 21 modules at 1 pixel"},
+        {"say \"hi\"", 9, "QR Code of \"say \"hi\"\", 25 × 25 modules at 10 pixels"},
+        {"%2%1", 1, "QR Code of \"%2%1\", 21 × 21 modules at 2 pixels"},
+        {"한글", 2, "QR Code of \"한글\", 21 × 21 modules at 3 pixels"},
+    };
+    for (const auto& c : cases) {
+        Generate(QString::fromUtf8(c.text), c.itemIndex);
+        EXPECT_EQ(Description(form_->Image1), c.description);
+    }
+
+    form_->Edit1->SetText("typed, not yet encoded");
+    EXPECT_EQ(Description(form_->Image1), std::end(cases)[-1].description);
+    BackspaceInTheSizeField();
+    EXPECT_EQ(Description(form_->Image1), "");
+    EXPECT_EQ(image->imageDescription(), "");
+}
+
+}  // namespace

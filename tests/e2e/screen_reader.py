@@ -1,0 +1,59 @@
+"""What a screen reader reads of the running program, over AT-SPI.
+
+    screen_reader.py tree         one line per object of the program's window:
+                                  role | name | description, indented by depth,
+                                  "| focusable" added to an image that takes
+                                  the focus
+    screen_reader.py description  the description of the program's image
+
+Fails (status 1) while the program is not on the accessibility bus.
+"""
+import sys
+
+import pyatspi
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "qrbmp":
+            return app
+    sys.exit("qrbmp is not on the accessibility bus")
+
+
+def lines(accessible, depth=0):
+    line = f"{'  ' * depth}{accessible.getRoleName()} | {accessible.name} | {accessible.description}"
+    # (Qt 6.4 offers no AT-SPI Image interface: the description is all there is.)
+    if accessible.getRole() == pyatspi.ROLE_IMAGE and accessible.getState().contains(
+        pyatspi.STATE_FOCUSABLE
+    ):
+        line += " | focusable"
+    yield line
+    for child in accessible:
+        if child is not None:
+            yield from lines(child, depth + 1)
+
+
+def image(accessible):
+    if accessible.getRole() == pyatspi.ROLE_IMAGE:
+        return accessible
+    for child in accessible:
+        if child is not None and (found := image(child)) is not None:
+            return found
+    return None
+
+
+def main():
+    app = application()
+    if sys.argv[1:] == ["tree"]:
+        for window in app:
+            print("\n".join(lines(window)))
+    elif sys.argv[1:] == ["description"]:
+        found = image(app)
+        if found is None:
+            sys.exit("no image")
+        print(found.description)
+    else:
+        sys.exit(__doc__)
+
+
+main()

@@ -1,0 +1,83 @@
+// The window in Korean: this test runs with LANG=ko_KR.UTF-8 (and no
+// LANGUAGE, LC_ALL or LC_MESSAGES), as tests/CMakeLists.txt sets it.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <string>
+
+#include "ChildProcess.h"
+#include "FormTest.h"
+#include "SampleTexts.h"
+#include "Stop.h"
+
+namespace {
+
+using KoreanTest = FormTest;
+
+std::string Name(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
+}
+
+TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
+    Show();
+    const auto* const menu = form_->Image1->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (const QAction* action : menu->actions()) entries << action->text();
+    EXPECT_EQ(entries.join(" | ").toStdString(),
+              "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T)");
+
+    EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");
+    EXPECT_EQ(Name(form_->ComboBox_PixelSize), "픽셀 크기");
+    EXPECT_EQ(Name(form_->Image1), "QR 코드");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->Image1)
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              "\"" + kWebAddress + "\"의 QR 코드, 49 × 49 모듈, 8픽셀");
+
+    EXPECT_EQ(form_->windowTitle(), "QR Code");
+    EXPECT_EQ(form_->Button1->text(), "QR Code 생성");
+    EXPECT_EQ(form_->Edit1->Text().toStdString(), kWebAddress);
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    ASSERT_EQ(size->count(), 10);
+    for (int i = 0; i < size->count(); ++i) EXPECT_EQ(size->itemText(i), QString::number(i + 1));
+}
+
+// The shortcuts are keys, not texts: they stay the same in every language.
+TEST_F(KoreanTest, ShortcutsStay) {
+    Show();
+    QTest::keyClick(form_->Edit1, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), kWebAddress);
+}
+
+TEST_F(KoreanTest, ErrorBoxTitleIsKoreanAndTheStopMessagesStay) {
+    Show();
+    QString title;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer.start();
+    BackspaceInTheSizeField();
+    EXPECT_EQ(title, "qrbmp 오류");
+
+    const ChildOutcome outcome = RunInChild([&] {
+        form_->Edit1->SetText("");
+        PressEnter();
+    });
+    EXPECT_EQ(outcome.standardOutput, stop_message::kNullReturned);
+    EXPECT_EQ(outcome.exitStatus, 255);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// What assistive technologies, such as a screen reader, learn of the
+// controls that Qt's own accessible interfaces do not describe as they are.
+#pragma once
+
+class QAccessibleInterface;
+class QObject;
+class QString;
+
+// For QAccessible::installFactory (TApplication::Initialize installs it):
+// the accessible interface of a TForm, a TImage or a TComboBox, null for any
+// other object.
+//
+// A TForm is a window (role Window, a "frame" to AT-SPI) named by its
+// caption, where Qt would make a plain widget of it.
+//
+// A TImage is an image (role Graphic, with QAccessibleImageInterface) named
+// by the control's accessibleName, with the control's accessibleDescription
+// as its description and image description, and the size and screen position
+// of the picture shown (none while there is no picture). It takes no focus,
+// so the control is no tab stop.
+//
+// A TComboBox is a combo box as Qt describes one (its value the text shown,
+// its child the drop-down list, "Show Menu" opening and closing the list),
+// except that it is named by its accessibleName when it has one: on Linux Qt
+// names a combo box by its value, so that a box without a label would be
+// heard only as "8".
+QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object);
