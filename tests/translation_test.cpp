@@ -32,7 +32,9 @@ TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     QStringList entries;
     for (const QAction* action : menu->actions()) entries << action->text();
     EXPECT_EQ(entries.join(" | ").toStdString(),
-              "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T)");
+              "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T) | "
+              "다른 이름으로 그림 저장(&S)… | 다른 이름으로 여백을 포함한 그림 저장(&V)… | "
+              "인쇄(&R)…");
 
     EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");
     EXPECT_EQ(Name(form_->ComboBox_PixelSize), "픽셀 크기");

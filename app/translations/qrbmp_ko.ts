@@ -13,6 +13,44 @@
     </message>
 </context>
 <context>
+    <name>PicturePrint</name>
+    <message>
+        <source>Could not print on %1</source>
+        <translation>%1에 인쇄할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Could not print to %1</source>
+        <translation>%1(으)로 인쇄할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Print QR Code</source>
+        <translation>QR 코드 인쇄</translation>
+    </message>
+</context>
+<context>
+    <name>PictureSave</name>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>PNG 이미지 (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG image (*.svg)</source>
+        <translation>SVG 이미지 (*.svg)</translation>
+    </message>
+    <message>
+        <source>BMP, exactly as written (*.bmp)</source>
+        <translation>기록된 그대로의 BMP (*.bmp)</translation>
+    </message>
+    <message>
+        <source>The picture could not be made a PNG</source>
+        <translation>그림을 PNG로 만들 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1을(를) 저장할 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
     <name>TApplication</name>
     <message>
         <source>%1</source>
@@ -51,6 +89,26 @@
     <message>
         <source>Copy &amp;Text</source>
         <translation>텍스트 복사(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Save Picture As…</source>
+        <translation>다른 이름으로 그림 저장(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve Picture with Quiet Zone As…</source>
+        <translation>다른 이름으로 여백을 포함한 그림 저장(&amp;V)…</translation>
+    </message>
+    <message>
+        <source>P&amp;rint…</source>
+        <translation>인쇄(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>Save Picture As</source>
+        <translation>다른 이름으로 그림 저장</translation>
+    </message>
+    <message>
+        <source>Save Picture with Quiet Zone As</source>
+        <translation>다른 이름으로 여백을 포함한 그림 저장</translation>
     </message>
 </context>
 </TS>
