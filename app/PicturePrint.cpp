@@ -66,18 +66,10 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
     const QPoint origin =
         layout.code.topLeft() + QPoint(kQuietZoneModules * dots, kQuietZoneModules * dots);
     painter.fillRect(layout.code, Qt::white);
-    for (int y = 0; y < modules.width; ++y) {
-        for (int x = 0; x < modules.width;) {
-            if (!modules.Dark(x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < modules.width && modules.Dark(x, y)) ++x;
-            painter.fillRect(origin.x() + start * dots, origin.y() + y * dots, (x - start) * dots,
-                             dots, Qt::black);
-        }
-    }
+    modules.ForEachDarkRun([&](int x, int y, int length) {
+        painter.fillRect(origin.x() + x * dots, origin.y() + y * dots, length * dots, dots,
+                         Qt::black);
+    });
     painter.setPen(Qt::black);
     painter.drawText(layout.text, Qt::AlignHCenter | Qt::AlignTop,
                      metrics.elidedText(text, Qt::ElideRight, layout.text.width()));

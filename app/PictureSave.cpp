@@ -72,19 +72,11 @@ QByteArray QrSvg(const QrModules& modules, int quietZone, int pixelSize) {
     svg += "<rect width=\"" + sideText + "\" height=\"" + sideText + "\" fill=\"#FFFFFF\"/>\n";
     svg += "<path d=\"";
     // Each run of dark modules in a row is one rectangle, one module high.
-    for (int y = 0; y < modules.width; ++y) {
-        for (int x = 0; x < modules.width;) {
-            if (!modules.Dark(x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < modules.width && modules.Dark(x, y)) ++x;
-            const QByteArray run = QByteArray::number(x - start);
-            svg += 'M' + QByteArray::number(start + quietZone) + ',' +
-                   QByteArray::number(y + quietZone) + 'h' + run + "v1h-" + run + 'z';
-        }
-    }
+    modules.ForEachDarkRun([&](int x, int y, int length) {
+        const QByteArray run = QByteArray::number(length);
+        svg += 'M' + QByteArray::number(x + quietZone) + ',' + QByteArray::number(y + quietZone) +
+               'h' + run + "v1h-" + run + 'z';
+    });
     svg += "\" fill=\"#000000\"/>\n</svg>\n";
     return svg;
 }

@@ -20,6 +20,23 @@ struct QrModules {
     std::vector<std::uint8_t> dark;  // width * width, row by row from the top left; 1 dark
 
     bool Dark(int x, int y) const { return dark[static_cast<std::size_t>(y * width + x)] != 0; }
+
+    // Calls run(x, y, length) for each run of dark modules in a row, the rows
+    // from the top, each from the left.
+    template <class Run>
+    void ForEachDarkRun(Run&& run) const {
+        for (int y = 0; y < width; ++y) {
+            for (int x = 0; x < width;) {
+                if (!Dark(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && Dark(x, y)) ++x;
+                run(start, y, x - start);
+            }
+        }
+    }
 };
 
 // The modules of `picture`, a symbol drawn with no margin at `pixelSize`
