@@ -45,9 +45,7 @@ public:
         }
         return formats;
     }
-    bool hasFormat(const QString& mimeType) const override {
-        return formats().contains(mimeType);
-    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
@@ -58,8 +56,8 @@ protected:
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, QImageWriter::imageFormatsForMimeType(mimeType.toLatin1())
-                                         .value(0));
+        QImageWriter writer(&buffer,
+                            QImageWriter::imageFormatsForMimeType(mimeType.toLatin1()).value(0));
         return writer.write(image_) ? QVariant(encoded) : QVariant();
     }
 
@@ -111,10 +109,7 @@ std::vector<std::uint8_t> TopDown24BitBmp(const QImage& image) {
 }
 
 TPictureExport::TPictureExport(QWidget* window, PictureSource source)
-    : QObject(window),
-      window_(window),
-      source_(std::move(source)),
-      menu_(new QMenu(source_.image)) {
+    : QObject(window), window_(window), source_(std::move(source)) {
     AddEntry(tr("Copy &Picture"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
              &TPictureExport::CopyPicture);
     AddEntry(tr("Copy Picture with &Quiet Zone"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q),
@@ -134,7 +129,8 @@ TPictureExport::TPictureExport(QWidget* window, PictureSource source)
 
 void TPictureExport::AddEntry(const QString& text, const QKeySequence& shortcut,
                               void (TPictureExport::*entry)()) {
-    QAction* const action = menu_->addAction(text);
+    auto* const action = new QAction(text, this);
+    entries_.push_back(action);
     connect(action, &QAction::triggered, this, [this, entry] {
         // A picture of size 0 changes nothing the entries hear of: look again.
         UpdateEntries();
@@ -147,8 +143,18 @@ void TPictureExport::AddEntry(const QString& text, const QKeySequence& shortcut,
     }
 }
 
+QMenu* TPictureExport::Menu() {
+    // Made when first asked for, not with the window: a menu is a widget, and
+    // making one would hold up the window's first appearance.
+    if (menu_ == nullptr) {
+        menu_ = new QMenu(source_.image);
+        for (QAction* const entry : entries_) menu_->addAction(entry);
+    }
+    return menu_;
+}
+
 void TPictureExport::UpdateEntries() {
-    for (QAction* const action : menu_->actions()) action->setEnabled(HasPicture());
+    for (QAction* const action : entries_) action->setEnabled(HasPicture());
 }
 
 void TPictureExport::PictureChanged(TObject* /*Sender*/) {
@@ -208,7 +214,7 @@ bool TPictureExport::eventFilter(QObject* watched, QEvent* event) {
             const auto* const menuEvent = static_cast<QContextMenuEvent*>(event);
             if (!OnPicture(menuEvent->pos())) return false;
             UpdateEntries();
-            menu_->popup(menuEvent->globalPos());
+            Menu()->popup(menuEvent->globalPos());
             return true;
         }
         case QEvent::MouseButtonPress: {

@@ -81,6 +81,8 @@ private:
     // shortcut gets it across the whole window.
     void AddEntry(const QString& text, const QKeySequence& shortcut,
                   void (TPictureExport::*entry)());
+    // The picture's menu, holding the entries.
+    QMenu* Menu();
     // Enables the entries while there is a picture, disables them otherwise.
     void UpdateEntries();
 
@@ -102,7 +104,8 @@ private:
 
     QWidget* window_;
     PictureSource source_;
-    QMenu* menu_;
+    std::vector<QAction*> entries_;    // the menu's entries, in order
+    QMenu* menu_ = nullptr;            // made at its first opening
     QString text_;                     // the text of the picture shown
     int pixelSize_ = 0;                // and its pixel size
     std::optional<QPoint> pressedAt_;  // where a drag may start

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -27,7 +28,11 @@ std::string Name(QWidget* widget) {
 
 TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     Show();
-    const auto* const menu = form_->Image1->findChild<QMenu*>();
+    const QPoint onPicture(10, 10);
+    QContextMenuEvent opening(QContextMenuEvent::Keyboard, onPicture,
+                              form_->Image1->mapToGlobal(onPicture));
+    QApplication::sendEvent(form_->Image1, &opening);
+    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QStringList entries;
     for (const QAction* action : menu->actions()) entries << action->text();
@@ -35,6 +40,7 @@ TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
               "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T) | "
               "다른 이름으로 그림 저장(&S)… | 다른 이름으로 여백을 포함한 그림 저장(&V)… | "
               "인쇄(&R)…");
+    menu->close();
 
     EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");
     EXPECT_EQ(Name(form_->ComboBox_PixelSize), "픽셀 크기");
