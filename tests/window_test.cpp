@@ -113,7 +113,6 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
 }
 
 TEST_F(WindowTest, IdentifiesItselfToTheDesktop) {
-    EXPECT_FALSE(form_->windowIcon().pixmap(32, 32).isNull()) << "the window icon is drawn";
     EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.0");
     EXPECT_EQ(QApplication::desktopFileName(), "qrbmp");
 }
@@ -358,6 +357,7 @@ TEST_F(ApplicationTest, RunEndsWhenTheMainFormClosesAndDestroysIt) {
     QObject::connect(Form1, &QObject::destroyed, [&] { destroyed = true; });
     QTimer::singleShot(0, Form1, [] {
         EXPECT_NE(Form1->LastBmp(), nullptr);
+        EXPECT_FALSE(Form1->windowIcon().pixmap(32, 32).isNull()) << "the window has its icon";
         Form1->close();
     });
     Application->Run();

@@ -79,13 +79,6 @@ void TApplication::Initialize() {
     if (translator->load(QLocale::system(), QString::fromStdString(Title), "_", ":/i18n")) {
         QCoreApplication::installTranslator(translator);
     }
-    if (!IconFile.empty()) {
-        // Read by Qt's own PNG reader, named outright: a file name alone would
-        // have Qt look for icon engines and load every image format plugin.
-        QImageReader reader(QString::fromStdString(IconFile), "png");
-        reader.setAutoDetectImageFormat(false);
-        QApplication::setWindowIcon(QPixmap::fromImage(reader.read()));
-    }
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
 }
 
@@ -94,9 +87,21 @@ void TApplication::AddForm(TFormPtr<> form) { forms_.push_back(std::move(form));
 void TApplication::Run() {
     if (TForm* const main = MainForm()) {
         main->show();
+        // The icon once the window is on its way to the screen, which it
+        // need not wait for.
+        SetIcon();
         QApplication::exec();
     }
     forms_.clear();
+}
+
+void TApplication::SetIcon() {
+    if (IconFile.empty()) return;
+    // Read by Qt's own PNG reader, named outright: a file name alone would
+    // have Qt look for icon engines and load every image format plugin.
+    QImageReader reader(QString::fromStdString(IconFile), "png");
+    reader.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QPixmap::fromImage(reader.read()));
 }
 
 void TApplication::HandleException(const Exception& E) { ShowException(E); }

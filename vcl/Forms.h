@@ -102,6 +102,8 @@ public:
 
 private:
     void AddForm(TFormPtr<> form);
+    // Gives every window the icon in IconFile, if any.
+    void SetIcon();
 
     // The command line Qt is given, which it keeps for the life of the
     // application: Title alone.
