@@ -35,7 +35,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
             .image = Image1,
             .bmp =
                 [this] { return BmpStream ? BmpStream->Bytes() : std::span<const std::uint8_t>(); },
-            .text = [this] { return FromAnsiString(ToAnsiString(Edit1->Text())); },
+            .text = [this] { return encodedText_; },
             .pixelSize = [this] { return ComboBox_PixelSize->ItemIndex() + 1; },
         });  // owned by the form
 }
@@ -48,6 +48,7 @@ void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
 void TForm1::RequestQRCode() {
     const std::string text = ToAnsiString(Edit1->Text());
     const auto pixelSize = static_cast<std::uint32_t>(ComboBox_PixelSize->ItemIndex() + 1);
+    encodedText_ = FromAnsiString(text);
     // The picture's description for screen readers, set once: the new
     // picture's, with the text as it was encoded, or none when making it
     // raised (a picture of size 0).
@@ -55,8 +56,8 @@ void TForm1::RequestQRCode() {
     const auto describe = qScopeGuard([&] { Image1->setAccessibleDescription(description); });
     GenerateQRCode(text.c_str(), pixelSize);
     if (const int pixels = static_cast<int>(pixelSize); pixels > 0) {
-        description = DescribePicture(FromAnsiString(text),
-                                      Image1->Picture()->Bitmap()->Width() / pixels, pixels);
+        description =
+            DescribePicture(encodedText_, Image1->Picture()->Bitmap()->Width() / pixels, pixels);
     }
 }
 

@@ -22,6 +22,7 @@
 // and makes no picture.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "ComboBox.h"
@@ -62,6 +63,10 @@ private:
 
     TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
     THeapAtRest* heap_;        // owned by the form
+    // The text of the latest request as the picture holds it: its bytes read
+    // back in the character set they were converted to. What Copy Text and
+    // the picture's description give.
+    QString encodedText_;
 };
 
 extern TForm1* Form1;
