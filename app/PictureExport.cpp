@@ -40,7 +40,7 @@ public:
 
     QStringList formats() const override {
         QStringList formats = QMimeData::formats();
-        for (const QString& type : ImageTypes()) {
+        for (const QString& type : imageTypes_) {
             if (!formats.contains(type)) formats.append(type);
         }
         return formats;
@@ -50,7 +50,7 @@ public:
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
         // QMimeData::hasFormat would ask formats(), which lists the encoded types too.
-        if (QMimeData::formats().contains(mimeType) || !ImageTypes().contains(mimeType)) {
+        if (QMimeData::formats().contains(mimeType) || !imageTypes_.contains(mimeType)) {
             return QMimeData::retrieveData(mimeType, type);
         }
         QByteArray encoded;
@@ -72,6 +72,8 @@ private:
     }
 
     QImage image_;
+    // Listed once: a receiving program asks for the formats at every look.
+    const QStringList imageTypes_ = ImageTypes();
 };
 
 }  // namespace
