@@ -40,23 +40,6 @@ protected:
         QApplication::clipboard()->clear();
     }
 
-    // The menu's entry of that text, its mnemonic's '&' left out; null when none.
-    QAction* Entry(const QString& entry) const {
-        for (QAction* const action : form_->findChildren<QAction*>()) {
-            if (QString(action->text()).remove('&') == entry) return action;
-        }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
-        return nullptr;
-    }
-    void Trigger(const QString& entry) {
-        if (QAction* const action = Entry(entry)) action->trigger();
-    }
-    QMenu* OpenMenu() {
-        const QPoint at(10, 10);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, form_->Image1->mapToGlobal(at));
-        QApplication::sendEvent(form_->Image1, &event);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
     QByteArray Stream() const {
         const TMemoryStream& stream = *form_->LastBmp();
         return {reinterpret_cast<const char*>(stream.Memory()), stream.Size()};
@@ -151,12 +134,12 @@ TEST_F(PictureExportTest, EachShortcutRunsItsEntryFromEitherField) {
         EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
         for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel;
              ++standard) {
-            EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::StandardKey(standard))
-                             .contains(c.key))
+            EXPECT_FALSE(
+                QKeySequence::keyBindings(QKeySequence::StandardKey(standard)).contains(c.key))
                 << "standard key " << standard;
         }
-        for (QWidget* const field : {static_cast<QWidget*>(form_->Edit1),
-                                     static_cast<QWidget*>(size)}) {
+        for (QWidget* const field :
+             {static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(size)}) {
             field->setFocus();
             int triggered = 0;
             const auto connection =

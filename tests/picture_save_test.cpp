@@ -135,12 +135,6 @@ protected:
         FormTest::TearDown();
     }
 
-    void Trigger(const QString& entry) {
-        for (QAction* const action : form_->findChildren<QAction*>()) {
-            if (action->text().remove('&') == entry) return action->trigger();
-        }
-        FAIL() << "no entry " << entry.toStdString();
-    }
     // Chooses `entry` and answers its dialog with `path`.
     FileDialogAnswer SaveWith(const QString& entry, const QString& path) {
         return AnswerFileDialog(path, [&] { Trigger(entry); });

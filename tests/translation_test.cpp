@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,11 +27,7 @@ std::string Name(QWidget* widget) {
 
 TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     Show();
-    const QPoint onPicture(10, 10);
-    QContextMenuEvent opening(QContextMenuEvent::Keyboard, onPicture,
-                              form_->Image1->mapToGlobal(onPicture));
-    QApplication::sendEvent(form_->Image1, &opening);
-    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* const menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     QStringList entries;
     for (const QAction* action : menu->actions()) entries << action->text();

@@ -2,7 +2,11 @@
 // makes of it, for the tests of the window and of what sits beside it.
 #pragma once
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +48,26 @@ protected:
         TComboBox* const size = form_->ComboBox_PixelSize;
         size->lineEdit()->end(false);
         return AnswerErrorBox([&] { QTest::keyClick(size, Qt::Key_Backspace); });
+    }
+
+    // The entry of the picture's menu with that text, its mnemonic's '&' left
+    // out; null, and a failure, when there is none.
+    QAction* Entry(const QString& entry) const {
+        for (QAction* const action : form_->findChildren<QAction*>()) {
+            if (QString(action->text()).remove('&') == entry) return action;
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        return nullptr;
+    }
+    void Trigger(const QString& entry) {
+        if (QAction* const action = Entry(entry)) action->trigger();
+    }
+    // Opens the picture's menu as the menu key does; null when none opens.
+    QMenu* OpenMenu() {
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, form_->Image1->mapToGlobal(at));
+        QApplication::sendEvent(form_->Image1, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
     // The text and the side of the picture in the output file.
