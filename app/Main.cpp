@@ -6,7 +6,7 @@
 #include "AnsiText.h"
 #include "HeapAtRest.h"
 #include "PictureDescription.h"
-#include "PictureExport.h"
+#include "PictureMenu.h"
 #include "QrImage.h"
 #include "ui_Main.h"
 
@@ -29,35 +29,39 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Button1->OnClick = {this, &TForm1::Button1Click};
     ComboBox_PixelSize->OnChange = {this, &TForm1::ComboBox_PixelSizeChange};
 
-    new TPictureExport(
-        this,
-        {
-            .image = Image1,
-            .bmp =
-                [this] { return BmpStream ? BmpStream->Bytes() : std::span<const std::uint8_t>(); },
-            .text = [this] { return encodedText_; },
-            .pixelSize = [this] { return ComboBox_PixelSize->ItemIndex() + 1; },
-        });  // owned by the form
+    menu_ = new TPictureMenu(this, Image1);
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
-    DeliverQrBitmap(ComposeQrBitmap(text, pixelSize), BmpStream, Image1);
+    // The features hear of the new picture, or of none when delivering it raised.
+    picture_.reset();
+    const auto hand = qScopeGuard([this] { menu_->SetPicture(LastPicture()); });
+    QrBitmap bitmap = ComposeQrBitmap(text, pixelSize);
+    QrModules modules = ModulesOf(*bitmap.symbol);  // delivering frees the symbol
+    DeliverQrBitmap(std::move(bitmap), BmpStream, Image1);
     heap_->PictureMade();
+    picture_ = PictureRecord{
+        .bytes = text,
+        .typed = typed_,
+        .text = FromAnsiString(text),
+        .pixelSize = static_cast<int>(pixelSize),
+        .modules = std::move(modules),
+        .bmp = BmpStream->Bytes(),
+    };
 }
 
 void TForm1::RequestQRCode() {
     const std::string text = ToAnsiString(Edit1->Text());
     const auto pixelSize = static_cast<std::uint32_t>(ComboBox_PixelSize->ItemIndex() + 1);
-    encodedText_ = FromAnsiString(text);
+    typed_ = Edit1->Text();
     // The picture's description for screen readers, set once: the new
     // picture's, with the text as it was encoded, or none when making it
     // raised (a picture of size 0).
     QString description;
     const auto describe = qScopeGuard([&] { Image1->setAccessibleDescription(description); });
     GenerateQRCode(text.c_str(), pixelSize);
-    if (const int pixels = static_cast<int>(pixelSize); pixels > 0) {
-        description =
-            DescribePicture(encodedText_, Image1->Picture()->Bitmap()->Width() / pixels, pixels);
+    if (picture_) {
+        description = DescribePicture(picture_->text, picture_->modules.width, picture_->pixelSize);
     }
 }
 

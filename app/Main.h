@@ -10,27 +10,32 @@
 // size (item index + 1) and calls GenerateQRCode. That composes the picture
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
+// Between the two, GenerateQRCode copies the symbol's modules; once the
+// picture is delivered it keeps them, with the texts, the pixel size and the
+// BMP bytes, as one PictureRecord (Picture.h), none when the delivery raised.
 // RequestQRCode then gives Image1 the description a screen reader reads
 // (PictureDescription.h); the form resource names the controls for it.
 //
 // After each picture THeapAtRest (HeapAtRest.h) waits for a second with no
 // other, then hands the heap's unused memory back to the system.
 //
-// Beside the requests, TPictureExport (PictureExport.h) copies, drags, saves
-// (PictureSave.h) and prints (PicturePrint.h) the picture shown; it reads what
-// a generation left, through the narrow PictureSource the window hands it,
-// and makes no picture.
+// Beside the requests, TPictureMenu (PictureMenu.h) copies, drags, saves and
+// prints the picture shown; the window hands it the record after each
+// generation, and it makes no picture.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "ComboBox.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "Picture.h"
 #include "Streams.h"
 
 class THeapAtRest;
+class TPictureMenu;
 
 class TForm1 : public TForm {
 public:  // published: made from the form resource
@@ -56,6 +61,9 @@ public:  // published: made from the form resource
 
     // The last picture delivered, as BMP bytes; null before the first.
     const TMemoryStream* LastBmp() const { return BmpStream; }
+    // The picture shown, as the features get it; null before the first and
+    // after a delivery that raised (a picture of size 0).
+    const PictureRecord* LastPicture() const { return picture_ ? &*picture_ : nullptr; }
 
 private:
     // Generates from the current text and pixel size.
@@ -63,10 +71,10 @@ private:
 
     TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
     THeapAtRest* heap_;        // owned by the form
-    // The text of the latest request as the picture holds it: its bytes read
-    // back in the character set they were converted to. What Copy Text and
-    // the picture's description give.
-    QString encodedText_;
+    TPictureMenu* menu_;       // owned by the form
+    // The text of the latest request as typed, for the record.
+    QString typed_;
+    std::optional<PictureRecord> picture_;
 };
 
 extern TForm1* Form1;

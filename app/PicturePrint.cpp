@@ -11,32 +11,11 @@
 #include <cmath>
 
 #include "Exception.h"
-#include "PictureExport.h"
-#include "PictureSave.h"
+#include "PictureNames.h"
 
 namespace {
 
 constexpr qreal kTextPoints = 8;
-
-// Where the code and its text go on a printable area of `area` dots at `dpi`
-// dots per inch, for a symbol of `modules` modules per side drawn at
-// `pixelSize` pixels per module, with `textHeight` dots under it for the text.
-struct PrintLayout {
-    int dotsPerModule;  // pixelSize / 96 inch in whole dots; when the code does
-                        // not fit, the most whole dots that fit; at least 1
-    QRect code;         // the symbol and its quiet zone, centred in the area
-    QRect text;         // the line under the code, as wide as the area
-};
-PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {
-    const int side = modules + 2 * kQuietZoneModules;
-    const int wanted = std::max(1, static_cast<int>(std::lround(pixelSize * dpi / 96.0)));
-    // Centred, the code leaves as much room above it as the text takes below.
-    const int fits = std::min(area.width() / side, (area.height() - 2 * textHeight) / side);
-    const int dots = std::max(1, std::min(wanted, fits));
-    const int length = side * dots;
-    const QRect code((area.width() - length) / 2, (area.height() - length) / 2, length, length);
-    return {dots, code, QRect(0, code.bottom() + 1, area.width(), textHeight)};
-}
 
 }  // namespace
 
@@ -80,14 +59,14 @@ void PrintToPdf(QPrinter& printer, const QString& file) {
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
-void AskAndPrint(QWidget* parent, const QrModules& modules, int pixelSize, const QString& text) {
+void AskAndPrint(QWidget* parent, const PictureRecord& picture) {
     QPrinter printer(QPrinter::HighResolution);
-    const QString name = PictureFileName(text, QStringLiteral("pdf"));
+    const QString name = PictureFileName(picture.text, QStringLiteral("pdf"));
     printer.setDocName(name);
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         PrintToPdf(printer, QDir(DocumentsFolder()).filePath(name));
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QCoreApplication::translate("PicturePrint", "Print QR Code"));
     if (dialog.exec() != QDialog::Accepted) return;
-    PrintQrCode(printer, modules, pixelSize, text);
+    PrintQrCode(printer, picture.modules, picture.pixelSize, picture.text);
 }

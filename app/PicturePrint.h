@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include "Picture.h"
+
 class QPrinter;
 class QWidget;
-struct QrModules;
 
 // Prints on `printer` one page: the symbol of `modules` with a quiet zone of
 // 4 modules centred within the page's margins, each module pixelSize / 96
@@ -19,7 +20,7 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
 // for a sheet that will be printed later.
 void PrintToPdf(QPrinter& printer, const QString& file);
 
-// Asks with the print dialog and prints there. With no printer installed the
-// dialog proposes a PDF file in the Documents folder, named as a saved picture
-// of `text` would be ("qr-....pdf").
-void AskAndPrint(QWidget* parent, const QrModules& modules, int pixelSize, const QString& text);
+// Asks with the print dialog and prints `picture` there, with its text. With
+// no printer installed the dialog proposes a PDF file in the Documents
+// folder, named as a saved picture of the text would be ("qr-....pdf").
+void AskAndPrint(QWidget* parent, const PictureRecord& picture);

@@ -1,23 +1,17 @@
 #include "PictureSave.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <algorithm>
 #include <array>
 
 #include "Exception.h"
-#include "PictureExport.h"
+#include "PictureNames.h"
 
 namespace {
-
-constexpr int kNameCharacters = 40;
-// Pixels per metre at 96 dpi, as PNG records it.
-constexpr int kScreenDotsPerMeter = 3780;
 
 struct TypeInfo {
     PictureType type;
@@ -31,72 +25,7 @@ constexpr std::array kTypes = {
              QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
 };
 
-QString ExistingOrHome(QStandardPaths::StandardLocation location) {
-    const QString folder = QStandardPaths::writableLocation(location);
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
-}
-
-bool NameCharacter(char32_t c) {
-    return QChar::isLetter(c) || QChar::isDigit(c) || c == U'-' || c == U'_' || c == U'.';
-}
-
-// One number of an SVG attribute, without trailing zeros.
-QByteArray Number(double value) { return QByteArray::number(value, 'g', 10); }
-
 }  // namespace
-
-QrModules ModulesOf(const QImage& picture, int pixelSize) {
-    QrModules modules;
-    if (picture.isNull() || pixelSize <= 0) return modules;
-    modules.width = picture.width() / pixelSize;
-    modules.dark.reserve(static_cast<std::size_t>(modules.width * modules.width));
-    const int centre = pixelSize / 2;
-    for (int y = 0; y < modules.width; ++y) {
-        for (int x = 0; x < modules.width; ++x) {
-            const QRgb pixel = picture.pixel(x * pixelSize + centre, y * pixelSize + centre);
-            modules.dark.push_back(qGray(pixel) < 128 ? 1 : 0);
-        }
-    }
-    return modules;
-}
-
-QByteArray QrSvg(const QrModules& modules, int quietZone, int pixelSize) {
-    const int side = modules.width + 2 * quietZone;
-    const QByteArray sideText = QByteArray::number(side);
-    const QByteArray millimetres = Number(side * pixelSize * 25.4 / 96) + "mm";
-    QByteArray svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + sideText +
-           ' ' + sideText + "\" width=\"" + millimetres + "\" height=\"" + millimetres +
-           "\" shape-rendering=\"crispEdges\">\n";
-    svg += "<rect width=\"" + sideText + "\" height=\"" + sideText + "\" fill=\"#FFFFFF\"/>\n";
-    svg += "<path d=\"";
-    // Each run of dark modules in a row is one rectangle, one module high.
-    modules.ForEachDarkRun([&](int x, int y, int length) {
-        const QByteArray run = QByteArray::number(length);
-        svg += 'M' + QByteArray::number(x + quietZone) + ',' + QByteArray::number(y + quietZone) +
-               'h' + run + "v1h-" + run + 'z';
-    });
-    svg += "\" fill=\"#000000\"/>\n</svg>\n";
-    return svg;
-}
-
-QString PictureFileName(const QString& text, const QString& extension) {
-    const QList<uint> characters = text.toUcs4();
-    QString name;
-    for (const uint c : characters.first(std::min<qsizetype>(characters.size(), kNameCharacters))) {
-        const char32_t character = c;
-        name += NameCharacter(character) ? QString::fromUcs4(&character, 1) : QStringLiteral("-");
-    }
-    // Runs of '-', made or typed, become one; none at the ends.
-    name.replace(QRegularExpression(QStringLiteral("-{2,}")), QStringLiteral("-"));
-    while (name.startsWith(u'-')) name.remove(0, 1);
-    while (name.endsWith(u'-')) name.chop(1);
-    return (name.isEmpty() ? QStringLiteral("qr.") : "qr-" + name + '.') + extension;
-}
-
-QString PicturesFolder() { return ExistingOrHome(QStandardPaths::PicturesLocation); }
-QString DocumentsFolder() { return ExistingOrHome(QStandardPaths::DocumentsLocation); }
 
 std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
                                          const QString& text) {
@@ -126,38 +55,6 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
     return SaveChoice{file, kTypes[static_cast<std::size_t>(std::max<qsizetype>(chosen, 0))].type};
 }
 
-QByteArray PictureFile(const PictureToSave& picture, PictureType type) {
-    const int quietZone = picture.quietZone ? kQuietZoneModules : 0;
-    switch (type) {
-        case PictureType::Png: {
-            QImage image = picture.quietZone ? WithQuietZone(picture.image, picture.pixelSize)
-                                             : picture.image.copy();
-            image.setDotsPerMeterX(kScreenDotsPerMeter);
-            image.setDotsPerMeterY(kScreenDotsPerMeter);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image.save(&buffer, "PNG"))
-                throw Exception(QCoreApplication::translate("PictureSave",
-                                                            "The picture could not be made a PNG")
-                                    .toStdString());
-            return png;
-        }
-        case PictureType::Svg:
-            return QrSvg(ModulesOf(picture.image, picture.pixelSize), quietZone, picture.pixelSize);
-        case PictureType::Bmp: {
-            if (!picture.quietZone) {
-                return {reinterpret_cast<const char*>(picture.bmp.data()),
-                        static_cast<qsizetype>(picture.bmp.size())};
-            }
-            const std::vector<std::uint8_t> bmp =
-                TopDown24BitBmp(WithQuietZone(picture.image, picture.pixelSize));
-            return {reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())};
-        }
-    }
-    return {};
-}
-
 void SaveWholeFile(const QString& file, const QByteArray& bytes) {
     QSaveFile out(file);
     // Unbuffered, each write reports its own failure: a short write is tried
@@ -173,4 +70,11 @@ void SaveWholeFile(const QString& file, const QByteArray& bytes) {
                             .arg(QDir::toNativeSeparators(file), out.errorString())
                             .toStdString());
     }
+}
+
+void SavePicture(QWidget* parent, const QString& title, const PictureRecord& picture,
+                 bool quietZone) {
+    const std::optional<SaveChoice> choice = AskWhereToSave(parent, title, picture.text);
+    if (!choice) return;
+    SaveWholeFile(choice->file, PictureFile(picture, choice->type, quietZone));
 }

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "QrImage.h"
 #include "Stop.h"
@@ -39,30 +41,35 @@ void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
     bitmap.infoHeader = headers.info;
 }
 
-// Draws the symbol into `pixels`, every byte of which it writes once: each
-// module row's first pixel row is filled white, filler included, its runs of
-// dark modules (bit 0 set) are blackened, and the row is copied to the P - 1
-// pixel rows below it, so that each dark module is a P x P black block.
-void DrawModules(const QRcode& symbol, std::uint32_t pixelSize, const Geometry& g,
+// Draws the symbol, inside `margin` white modules on each side, into
+// `pixels`, every byte of which it writes: each module row's first pixel row
+// is filled white, filler included, its runs of dark modules (bit 0 set) are
+// blackened, and the row is copied to the P - 1 pixel rows below it, so that
+// each dark module is a P x P black block.
+void DrawModules(std::span<const unsigned char> modules, std::uint32_t width,
+                 std::uint32_t margin, std::uint32_t pixelSize, const Geometry& g,
                  std::span<std::uint8_t> pixels) {
     if (pixelSize == 0) return;
-    const auto width = static_cast<std::uint32_t>(symbol.width);
-    const std::span<const unsigned char> modules(symbol.data, std::size_t{width} * width);
     const std::size_t blockBytes = std::size_t{kBytesPerPixel} * pixelSize;
+    const std::size_t marginBytes = blockBytes * margin;
     const auto isDark = [](unsigned char module) { return (module & 1) != 0; };
 
-    for (std::uint32_t y = 0; y < width; ++y) {
-        const auto row = modules.subspan(std::size_t{y} * width, width);
+    for (std::uint32_t y = 0; y < width + 2 * margin; ++y) {
         const auto band = pixels.subspan(std::size_t{g.rowBytes} * y * pixelSize,
                                          std::size_t{g.rowBytes} * pixelSize);
         const auto firstRow = band.first(g.rowBytes);
         std::ranges::fill(firstRow, kWhite);
-        for (auto dark = std::ranges::find_if(row, isDark); dark != row.end();) {
-            const auto light = std::find_if_not(dark, row.end(), isDark);
-            const auto x = static_cast<std::size_t>(dark - row.begin());
-            const auto runLength = static_cast<std::size_t>(light - dark);
-            std::ranges::fill(firstRow.subspan(x * blockBytes, runLength * blockBytes), kBlack);
-            dark = std::find_if(light, row.end(), isDark);
+        if (y >= margin && y < margin + width) {
+            const auto row = modules.subspan(std::size_t{y - margin} * width, width);
+            const auto symbolRow = firstRow.subspan(marginBytes);
+            for (auto dark = std::ranges::find_if(row, isDark); dark != row.end();) {
+                const auto light = std::find_if_not(dark, row.end(), isDark);
+                const auto x = static_cast<std::size_t>(dark - row.begin());
+                const auto runLength = static_cast<std::size_t>(light - dark);
+                std::ranges::fill(symbolRow.subspan(x * blockBytes, runLength * blockBytes),
+                                  kBlack);
+                dark = std::find_if(light, row.end(), isDark);
+            }
         }
         for (std::uint32_t dy = 1; dy < pixelSize; ++dy) {
             std::ranges::copy(firstRow, band.subspan(std::size_t{g.rowBytes} * dy).begin());
@@ -86,6 +93,22 @@ QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
     if (!bitmap.pixels && bitmap.pixelBytes != 0) StopProcess(stop_message::kOutOfMemory);
 
     FillHeaders(bitmap, *geometry);
-    DrawModules(*bitmap.symbol, pixelSize, *geometry, {bitmap.pixels.get(), bitmap.pixelBytes});
+    const auto width = static_cast<std::uint32_t>(bitmap.symbol->width);
+    DrawModules({bitmap.symbol->data, std::size_t{width} * width}, width, 0, pixelSize, *geometry,
+                {bitmap.pixels.get(), bitmap.pixelBytes});
     return bitmap;
+}
+
+std::vector<std::uint8_t> QrBmpFile(std::span<const unsigned char> modules, std::uint32_t width,
+                                    std::uint32_t margin, std::uint32_t pixelSize) {
+    if (modules.size() != std::size_t{width} * width) return {};
+    const auto geometry = GeometryOf(width + 2 * margin, pixelSize);
+    if (!geometry) return {};
+    std::vector<std::uint8_t> file(kBmpHeadersSize + geometry->pixelBytes);
+    const BmpHeaders headers =
+        TopDown24BitHeaders(static_cast<std::int32_t>(geometry->side), geometry->pixelBytes);
+    std::memcpy(file.data(), &headers, sizeof headers);
+    DrawModules(modules, width, margin, pixelSize, *geometry,
+                std::span(file).subspan(kBmpHeadersSize));
+    return file;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Bmp.h"
 
@@ -47,6 +48,15 @@ struct QrBitmap {
 // (empty text, text too long) and with "Out of memory" when the pixel array
 // cannot be had, including an image too large for the 32-bit BMP fields.
 QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize);
+
+// The BMP file of a symbol `width` modules wide (`modules`, width * width of
+// them, row by row from the top left, bit 0 set for a dark module) inside
+// `margin` white modules on each side, at `pixelSize` pixels per module: the
+// headers, row layout and filler of the pictures ComposeQrBitmap makes, so
+// that with no margin it is the same file byte for byte. Empty when `modules`
+// is not width * width long or the file would not fit the BMP size fields.
+std::vector<std::uint8_t> QrBmpFile(std::span<const unsigned char> modules, std::uint32_t width,
+                                    std::uint32_t margin, std::uint32_t pixelSize);
 
 // Writes `bitmap` into `BmpStream` (created on first use, else cleared and
 // reused; the caller owns it), loads `image`'s picture from it, repaints

@@ -19,7 +19,7 @@
 #include "ChildProcess.h"
 #include "FormTest.h"
 #include "OutputFile.h"
-#include "PictureExport.h"
+#include "PictureDrag.h"
 #include "QrImageDecode.h"
 #include "SampleTexts.h"
 #include "Streams.h"
@@ -270,10 +270,9 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
 // What a drag carries: the picture as "Copy Picture" gives it, and the file;
 // nothing after a picture of size 0.
 TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
-    const auto* const exporter = form_->findChild<TPictureExport*>();
-    ASSERT_NE(exporter, nullptr);
     const auto file = ReadOutputFile();
-    const auto data = exporter->DragData();
+    ASSERT_NE(form_->LastPicture(), nullptr);
+    const auto data = DragData(*form_->LastPicture());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("image/bmp"), Bytes(file));
     EXPECT_EQ(Png(*data), Shown());
@@ -281,7 +280,7 @@ TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
 
     BackspaceInTheSizeField();
-    EXPECT_EQ(exporter->DragData(), nullptr);
+    EXPECT_EQ(form_->LastPicture(), nullptr);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 #include "Exception.h"
 #include "FormTest.h"
+#include "PictureNames.h"
 #include "PicturePrint.h"
-#include "PictureSave.h"
 #include "QrImageDecode.h"
 #include "SampleTexts.h"
 
@@ -98,7 +98,7 @@ protected:
         printer.setResolution(kDpi);
         printer.setPageSize(QPageSize(QPageSize::A4));
         const QRect printable = printer.pageLayout().paintRectPixels(kDpi);
-        PrintQrCode(printer, ModulesOf(Shown(), pixelSize), pixelSize,
+        PrintQrCode(printer, form_->LastPicture()->modules, pixelSize,
                     QString::fromStdString(text));
         return printable;
     }
@@ -175,7 +175,7 @@ TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
     QPrinter printer(QPrinter::HighResolution);
     PrintToPdf(printer, pdf);
     try {
-        PrintQrCode(printer, ModulesOf(Shown(), 8), 8, "text");
+        PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), ("Could not print to " + pdf).toStdString());

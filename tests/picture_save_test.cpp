@@ -20,8 +20,8 @@
 
 #include "FileDialog.h"
 #include "FormTest.h"
-#include "PictureExport.h"
-#include "PictureSave.h"
+#include "Picture.h"
+#include "PictureNames.h"
 #include "SampleTexts.h"
 
 // Test messages show texts as text.
@@ -167,7 +167,8 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
                 SCOPED_TRACE(testing::Message() << text.size() << " bytes at " << pixelSize
                                                 << " px, quiet zone " << quietZone);
                 const int margin = quietZone ? 4 * pixelSize : 0;
-                const QImage expected = quietZone ? WithQuietZone(Shown(), pixelSize) : Shown();
+                const QImage expected =
+                    quietZone ? PictureImage(form_->LastPicture()->modules, pixelSize, 4) : Shown();
                 const QString entry = quietZone ? kSaveWithQuietZone : kSave;
                 const QString stem = QString("p%1-q%2.").arg(pixelSize).arg(quietZone);
 

@@ -6,7 +6,6 @@
 
 #include "ComboBox.h"
 #include "Controls.h"
-#include "Forms.h"
 
 namespace {
 
@@ -85,10 +84,7 @@ private:
 }  // namespace
 
 QAccessibleInterface* AccessibleFactory(const QString& /*className*/, QObject* object) {
-    // None of these classes has a meta-object of its own: the class name is Qt's.
-    if (auto* const form = dynamic_cast<TForm*>(object)) {
-        return new QAccessibleWidget(form, QAccessible::Window);
-    }
+    // Neither class has a meta-object of its own: the class name is Qt's.
     if (auto* const image = dynamic_cast<TImage*>(object)) return new ImageAccessible(image);
     if (auto* const box = dynamic_cast<TComboBox*>(object)) return new ComboBoxAccessible(box);
     return nullptr;

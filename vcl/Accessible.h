@@ -7,11 +7,8 @@ class QObject;
 class QString;
 
 // For QAccessible::installFactory (TApplication::Initialize installs it):
-// the accessible interface of a TForm, a TImage or a TComboBox, null for any
-// other object.
-//
-// A TForm is a window (role Window, a "frame" to AT-SPI) named by its
-// caption, where Qt would make a plain widget of it.
+// the accessible interface of a TImage or a TComboBox, null for any other
+// object.
 //
 // A TImage is an image (role Graphic, with QAccessibleImageInterface) named
 // by the control's accessibleName, with the control's accessibleDescription

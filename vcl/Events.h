@@ -5,12 +5,15 @@
 //     Button1->OnClick = {this, &TForm1::Button1Click};
 //
 // Controls fire events through DoEvent, which keeps every exception a handler
-// raises away from Qt and hands it to Application->HandleException.
+// raises away from Qt and hands it to the reporter the application object
+// sets (Application->HandleException).
 #pragma once
 
 #include <QObject>
 #include <functional>
 #include <utility>
+
+#include "Exception.h"
 
 using TObject = QObject;
 using TComponent = QObject;
@@ -38,8 +41,15 @@ private:
 using TNotifyEvent = TEvent<>;
 using TKeyPressEvent = TEvent<WideChar&>;
 
-// Reports the exception being handled to Application->HandleException.
-// Call only inside a catch block.
+// What reports an exception that reached the fence, as an Exception (a
+// std::exception by its what(), anything else with an empty message).
+using TExceptionReporter = void (*)(const Exception& E);
+// Sets the reporter, for the whole process; until one is set, and when it is
+// null, the message goes to standard error.
+void SetExceptionReporter(TExceptionReporter reporter) noexcept;
+
+// Reports the exception being handled to the reporter. Call only inside a
+// catch block.
 void HandleCurrentException() noexcept;
 
 // Calls `action`; an exception it raises is reported and goes no further. The

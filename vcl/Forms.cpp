@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -61,7 +62,23 @@ void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-TApplication::TApplication() = default;
+namespace {
+
+// A TForm is a window (role Window, a "frame" to AT-SPI) named by its
+// caption, where Qt would make a plain widget of it.
+QAccessibleInterface* FormAccessibleFactory(const QString& /*className*/, QObject* object) {
+    // TForm has no meta-object of its own: the class name is Qt's.
+    if (auto* const form = dynamic_cast<TForm*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+void ReportToApplication(const Exception& E) { Application->HandleException(E); }
+
+}  // namespace
+
+TApplication::TApplication() { SetExceptionReporter(&ReportToApplication); }
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
@@ -71,6 +88,7 @@ void TApplication::Initialize() {
     QApplication::setApplicationName(QString::fromStdString(Title));
     QApplication::setApplicationVersion(QString::fromStdString(Version));
     QApplication::setDesktopFileName(QString::fromStdString(Title));
+    QAccessible::installFactory(&FormAccessibleFactory);
     QAccessible::installFactory(&AccessibleFactory);
     // The program's own texts in the user's language (LANGUAGE, else LC_ALL,
     // LC_MESSAGES or LANG), when it carries a translation for it; English
@@ -115,20 +133,4 @@ void TApplication::ShowException(const Exception& E) {
     const QString title = QCoreApplication::translate("TApplication", "%1");
     QMessageBox::critical(QApplication::activeWindow(), title.arg(QApplication::applicationName()),
                           QString::fromStdString(E.Message()));
-}
-
-void HandleCurrentException() noexcept {
-    try {
-        try {
-            throw;
-        } catch (const Exception& e) {
-            Application->HandleException(e);
-        } catch (const std::exception& e) {
-            Application->HandleException(Exception(e.what()));
-        } catch (...) {
-            Application->HandleException(Exception(""));
-        }
-    } catch (...) {
-        // The error box itself failed; nothing more can be shown.
-    }
 }

@@ -77,7 +77,7 @@
     </message>
 </context>
 <context>
-    <name>TPictureExport</name>
+    <name>TPictureMenu</name>
     <message>
         <source>Copy &amp;Picture</source>
         <translation>그림 복사(&amp;P)</translation>

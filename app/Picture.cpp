@@ -1,0 +1,128 @@
+#include "Picture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Bmp.h"
+#include "Exception.h"
+#include "QrImage.h"
+
+namespace {
+
+// Pixels per metre at 96 dpi, as PNG records it.
+constexpr int kScreenDotsPerMeter = 3780;
+
+bool Drawable(const QrModules& modules, int pixelSize, int quietZone) {
+    return modules.width > 0 && pixelSize > 0 && quietZone >= 0;
+}
+
+// One number of an SVG attribute, without trailing zeros.
+QByteArray Millimetres(double value) { return QByteArray::number(value, 'g', 10); }
+
+}  // namespace
+
+QrModules ModulesOf(const QRcode& symbol) {
+    QrModules modules;
+    modules.width = symbol.width;
+    const auto count = static_cast<std::size_t>(symbol.width) * static_cast<std::size_t>(symbol.width);
+    modules.dark.resize(count);
+    std::transform(symbol.data, symbol.data + count, modules.dark.begin(),
+                   [](unsigned char module) { return static_cast<std::uint8_t>(module & 1); });
+    return modules;
+}
+
+std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, int quietZone) {
+    if (!Drawable(modules, pixelSize, quietZone)) return {};
+    return QrBmpFile(modules.dark, static_cast<std::uint32_t>(modules.width),
+                     static_cast<std::uint32_t>(quietZone), static_cast<std::uint32_t>(pixelSize));
+}
+
+QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
+    const std::vector<std::uint8_t> bmp = PictureBmp(modules, pixelSize, quietZone);
+    if (bmp.empty()) return {};
+    // A 24-bit image pads its rows to 4 bytes, as the BMP does: the pixel
+    // array is the image's, row for row.
+    const int side = (modules.width + 2 * quietZone) * pixelSize;
+    QImage image(side, side, QImage::Format_BGR888);
+    const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(static_cast<std::uint64_t>(side)));
+    for (int y = 0; y < side; ++y) {
+        std::memcpy(image.scanLine(y), bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
+                    3 * static_cast<std::size_t>(side));
+    }
+    return image;
+}
+
+QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
+    QImage image = PictureImage(modules, pixelSize, quietZone);
+    if (image.isNull()) return {};
+    image.setDotsPerMeterX(kScreenDotsPerMeter);
+    image.setDotsPerMeterY(kScreenDotsPerMeter);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return {};
+    return png;
+}
+
+QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone) {
+    const int side = modules.width + 2 * quietZone;
+    const QByteArray sideText = QByteArray::number(side);
+    const QByteArray pixels = Millimetres(side * pixelSize * 25.4 / 96) + "mm";
+    QByteArray svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + sideText +
+           ' ' + sideText + "\" width=\"" + pixels + "\" height=\"" + pixels +
+           "\" shape-rendering=\"crispEdges\">\n";
+    svg += "<rect width=\"" + sideText + "\" height=\"" + sideText + "\" fill=\"#FFFFFF\"/>\n";
+    svg += "<path d=\"";
+    // Each run of dark modules in a row is one rectangle, one module high.
+    modules.ForEachDarkRun([&](int x, int y, int length) {
+        const QByteArray run = QByteArray::number(length);
+        svg += 'M' + QByteArray::number(x + quietZone) + ',' + QByteArray::number(y + quietZone) +
+               'h' + run + "v1h-" + run + 'z';
+    });
+    svg += "\" fill=\"#000000\"/>\n</svg>\n";
+    return svg;
+}
+
+QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone) {
+    const int border = quietZone ? kQuietZoneModules : 0;
+    switch (type) {
+        case PictureType::Png: {
+            QByteArray png = PicturePng(picture.modules, picture.pixelSize, border);
+            if (png.isEmpty())
+                throw Exception(QCoreApplication::translate("PictureSave",
+                                                            "The picture could not be made a PNG")
+                                    .toStdString());
+            return png;
+        }
+        case PictureType::Svg:
+            return PictureSvg(picture.modules, picture.pixelSize, border);
+        case PictureType::Bmp: {
+            if (!quietZone) {
+                return {reinterpret_cast<const char*>(picture.bmp.data()),
+                        static_cast<qsizetype>(picture.bmp.size())};
+            }
+            const std::vector<std::uint8_t> bmp =
+                PictureBmp(picture.modules, picture.pixelSize, border);
+            return {reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())};
+        }
+    }
+    return {};
+}
+
+PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {
+    const int side = modules + 2 * kQuietZoneModules;
+    const int wanted = std::max(1, static_cast<int>(std::lround(pixelSize * dpi / 96.0)));
+    // Centred, the code leaves as much room above it as the text takes below.
+    const int fits = std::min(area.width() / side, (area.height() - 2 * textHeight) / side);
+    const int dots = std::max(1, std::min(wanted, fits));
+    const int length = side * dots;
+    const QRect code((area.width() - length) / 2, (area.height() - length) / 2, length, length);
+    return {dots, code, QRect(0, code.bottom() + 1, area.width(), textHeight)};
+}

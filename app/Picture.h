@@ -1,0 +1,98 @@
+// The picture the window made last, as one record, and every form the
+// features beside the window make of it: the BMP with and without the quiet
+// zone, the image, the PNG, the SVG, the file of a chosen type and the layout
+// of a printed page. Plain functions: no widgets, no dialogs.
+#pragma once
+
+#include <qrencode.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The white border readers expect around a QR Code, in modules.
+inline constexpr int kQuietZoneModules = 4;
+
+// A QR Code symbol, module by module.
+struct QrModules {
+    int width = 0;                   // modules per side, 21 to 177; 0 for none
+    std::vector<std::uint8_t> dark;  // width * width, row by row from the top left; 1 dark
+
+    bool Dark(int x, int y) const { return dark[static_cast<std::size_t>(y * width + x)] != 0; }
+
+    // Calls run(x, y, length) for each run of dark modules in a row, the rows
+    // from the top, each from the left.
+    template <class Run>
+    void ForEachDarkRun(Run&& run) const {
+        for (int y = 0; y < width; ++y) {
+            for (int x = 0; x < width;) {
+                if (!Dark(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && Dark(x, y)) ++x;
+                run(start, y, x - start);
+            }
+        }
+    }
+};
+
+// The modules of the encoder's `symbol`, copied: they outlive it.
+QrModules ModulesOf(const QRcode& symbol);
+
+// One picture as the window made it.
+struct PictureRecord {
+    std::string bytes;   // the text as encoded: the bytes the symbol holds
+    QString typed;       // the text as the user typed it
+    QString text;        // `bytes` read back in the character set they were converted to
+    int pixelSize = 0;   // pixels per module, 1 to 10
+    QrModules modules;   // the symbol as the encoder gave it
+    // The BMP file as delivered to the window and the output file. The bytes
+    // belong to whoever made the record (the window's stream) and stay valid
+    // until it makes the next picture.
+    std::span<const std::uint8_t> bmp;
+};
+
+// The picture of `modules` at `pixelSize` pixels per module inside
+// `quietZone` white modules on each side, as an uncompressed 24-bit BMP in the
+// output file's layout (with no quiet zone, the output file's very bytes).
+// Empty for no modules or a pixel size of 0.
+std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, int quietZone);
+
+// The same picture as a 24-bit image (QImage::Format_BGR888), as the window
+// shows it. Null for no modules or a pixel size of 0.
+QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone);
+
+// The same picture as a PNG file, marked as 96 dpi. Empty for no modules or a pixel size of 0.
+QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone);
+
+// The same picture as an SVG document: a viewBox in modules, the symbol and
+// its quiet zone, one path of the dark modules over a white rect, crisp
+// edges, and a width and height in millimetres that give each module the
+// size `pixelSize` pixels have on a 96-dpi screen (pixelSize / 96 inch).
+QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone);
+
+enum class PictureType { Png, Svg, Bmp };
+
+// The bytes of `picture`, with the quiet zone or without, as a file of
+// `type`: PicturePng, PictureSvg, or for BMP the bytes delivered (no quiet
+// zone) or PictureBmp (with it). Raises Exception when the PNG cannot be made.
+QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone);
+
+// Where the code and its text go on a printable area of `area` dots at `dpi`
+// dots per inch, for a symbol of `modules` modules per side drawn at
+// `pixelSize` pixels per module, with `textHeight` dots under it for the text.
+struct PrintLayout {
+    int dotsPerModule;  // pixelSize / 96 inch in whole dots; when the code does
+                        // not fit, the most whole dots that fit; at least 1
+    QRect code;         // the symbol and its quiet zone, centred in the area
+    QRect text;         // the line under the code, as wide as the area
+};
+PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight);

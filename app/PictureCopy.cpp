@@ -1,0 +1,93 @@
+#include "PictureCopy.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImageWriter>
+#include <QUrl>
+
+namespace {
+
+constexpr char kPng[] = "image/png";
+
+QByteArray Bytes(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// A picture offered as the image types Qt can write, image/png first: those
+// set as bytes go out as they are, the others are made from the modules when
+// asked for.
+//
+// It holds no application/x-qt-image (QMimeData::setImageData), on purpose.
+// Qt's Wayland plugin, seeing one, encodes every image/* type it sends from
+// the image itself and never asks for the bytes set here, so image/bmp would
+// arrive re-encoded (bottom-up, with Qt's own resolution); the X11 plugin
+// asks for the bytes first.
+class PictureData : public QMimeData {
+public:
+    PictureData(QrModules modules, int pixelSize, int quietZone)
+        : modules_(std::move(modules)), pixelSize_(pixelSize), quietZone_(quietZone) {}
+
+    QStringList formats() const override {
+        QStringList formats = QMimeData::formats();
+        for (const QString& type : imageTypes_) {
+            if (!formats.contains(type)) formats.append(type);
+        }
+        return formats;
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        // QMimeData::hasFormat would ask formats(), which lists the encoded types too.
+        if (QMimeData::formats().contains(mimeType) || !imageTypes_.contains(mimeType)) {
+            return QMimeData::retrieveData(mimeType, type);
+        }
+        if (mimeType == QLatin1StringView(kPng)) {
+            const QByteArray png = PicturePng(modules_, pixelSize_, quietZone_);
+            return png.isEmpty() ? QVariant() : QVariant(png);
+        }
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer,
+                            QImageWriter::imageFormatsForMimeType(mimeType.toLatin1()).value(0));
+        return writer.write(PictureImage(modules_, pixelSize_, quietZone_)) ? QVariant(encoded)
+                                                                            : QVariant();
+    }
+
+private:
+    static QStringList ImageTypes() {
+        QStringList types;
+        for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+            types.append(QString::fromLatin1(type));
+        }
+        if (const qsizetype png = types.indexOf(kPng); png > 0) types.move(png, 0);
+        return types;
+    }
+
+    QrModules modules_;
+    int pixelSize_;
+    int quietZone_;
+    // Listed once: a receiving program asks for the formats at every look.
+    const QStringList imageTypes_ = ImageTypes();
+};
+
+}  // namespace
+
+std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool quietZone,
+                                           const QString& file) {
+    const int border = quietZone ? kQuietZoneModules : 0;
+    auto data = std::make_unique<PictureData>(picture.modules, picture.pixelSize, border);
+    data->setData("image/bmp", quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize,
+                                                             border))
+                                         : Bytes(picture.bmp));
+    if (!file.isEmpty()) data->setUrls({QUrl::fromLocalFile(file)});
+    return data;
+}
+
+void CopyPicture(const PictureRecord& picture, bool quietZone) {
+    QApplication::clipboard()->setMimeData(PictureMimeData(picture, quietZone).release());
+}
+
+void CopyText(const PictureRecord& picture) { QApplication::clipboard()->setText(picture.text); }

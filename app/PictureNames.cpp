@@ -1,0 +1,39 @@
+#include "PictureNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+constexpr int kNameCharacters = 40;
+
+QString ExistingOrHome(QStandardPaths::StandardLocation location) {
+    const QString folder = QStandardPaths::writableLocation(location);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+bool NameCharacter(char32_t c) {
+    return QChar::isLetter(c) || QChar::isDigit(c) || c == U'-' || c == U'_' || c == U'.';
+}
+
+}  // namespace
+
+QString PictureFileName(const QString& text, const QString& extension) {
+    const QList<uint> characters = text.toUcs4();
+    QString name;
+    for (const uint c : characters.first(std::min<qsizetype>(characters.size(), kNameCharacters))) {
+        const char32_t character = c;
+        name += NameCharacter(character) ? QString::fromUcs4(&character, 1) : QStringLiteral("-");
+    }
+    // Runs of '-', made or typed, become one; none at the ends.
+    name.replace(QRegularExpression(QStringLiteral("-{2,}")), QStringLiteral("-"));
+    while (name.startsWith(u'-')) name.remove(0, 1);
+    while (name.endsWith(u'-')) name.chop(1);
+    return (name.isEmpty() ? QStringLiteral("qr.") : "qr-" + name + '.') + extension;
+}
+
+QString PicturesFolder() { return ExistingOrHome(QStandardPaths::PicturesLocation); }
+QString DocumentsFolder() { return ExistingOrHome(QStandardPaths::DocumentsLocation); }
