@@ -326,8 +326,9 @@ screen_reader)
     screen_reader tree >"$work/tree"
     echo "the accessible tree:"
     cat "$work/tree"
-    for line in "frame | QR Code | " "text | Text to encode | " "combo box | Pixel size | " \
-        "push button | QR Code 생성 | " "image | QR Code | $initial"; do
+    for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
+        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
+        "ROLE_IMAGE | QR Code | $initial"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 
