@@ -22,8 +22,8 @@ packages=(
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
-  # a small copy-on-write file system to fill up
-  btrfs-progs
+  # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
+  btrfs-progs e2fsprogs mount
   # checking the desktop files and making the Debian package
   desktop-file-utils appstream dpkg-dev
 )
