@@ -24,8 +24,8 @@ packages=(
   dbus at-spi2-core python3-pyatspi
   # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
   btrfs-progs e2fsprogs mount
-  # checking the desktop files and making the Debian package
-  desktop-file-utils appstream dpkg-dev
+  # checking the desktop files, making the Debian package and checking it
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
