@@ -22,10 +22,10 @@ packages=(
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
-  # a small copy-on-write file system to fill up
-  btrfs-progs
-  # checking the desktop files and making the Debian package
-  desktop-file-utils appstream dpkg-dev
+  # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
+  btrfs-progs e2fsprogs mount
+  # checking the desktop files, making the Debian package and checking it
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
@@ -37,5 +37,19 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "setup: installing ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt on the machine (an update, a second setup) may hold its locks
+# for a while. Installing waits up to 10 minutes for dpkg's lock; apt-get
+# update has no such wait, so it is tried again while the lists are locked.
+apt_get=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+for try in $(seq 120); do
+  "${apt_get[@]}" update -qq 2>"$errors" && break
+  if [ "$try" -eq 120 ] || ! grep -q 'Could not get lock' "$errors"; then
+    cat "$errors" >&2
+    exit 1
+  fi
+  sleep 5
+done
+cat "$errors" >&2
+DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -23,7 +23,8 @@ void Floor(benchmark::State& state, const std::string& text, std::uint32_t pixel
     const std::uint32_t pixelBytes = ComposeQrBitmap(text.c_str(), pixelSize).pixelBytes;
     for (auto _ : state) {
         QRcode* const symbol = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1);
-        void* const pixels = std::malloc(pixelBytes);
+        // Not const: DoNotOptimize of a const value is deprecated (Google Benchmark 1.9).
+        void* pixels = std::malloc(pixelBytes);
         std::memset(pixels, 0xFF, pixelBytes);
         benchmark::DoNotOptimize(pixels);
         benchmark::ClobberMemory();

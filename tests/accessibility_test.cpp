@@ -5,8 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QString>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FormTest.h"
 #include "SampleTexts.h"
 
@@ -73,7 +77,6 @@ TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
         {"A", 0, "QR Code of \"A\", 21 × 21 modules at 1 pixel"},
         {"say \"hi\"", 9, "QR Code of \"say \"hi\"\", 25 × 25 modules at 10 pixels"},
         {"%2%1", 1, "QR Code of \"%2%1\", 21 × 21 modules at 2 pixels"},
-        {"한글", 2, "QR Code of \"한글\", 21 × 21 modules at 3 pixels"},
     };
     for (const auto& c : cases) {
         Generate(QString::fromUtf8(c.text), c.itemIndex);
@@ -85,6 +88,33 @@ TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
     BackspaceInTheSizeField();
     EXPECT_EQ(Description(form_->Image1), "");
     EXPECT_EQ(image->imageDescription(), "");
+}
+
+// The description quotes the text as the picture holds it, in the character
+// set of the locale: without LANG, ASCII with '?' for every other character.
+TEST_F(AccessibilityTest, DescriptionQuotesTheTextInTheLocaleCharacterSet) {
+    Show();
+    const struct {
+        const char* lang;  // null: none set
+        const char* description;
+    } cases[] = {
+        {"C.UTF-8", "QR Code of \"한글\", 21 × 21 modules at 3 pixels"},
+        {"ko_KR.EUC-KR", "QR Code of \"한글\", 21 × 21 modules at 3 pixels"},
+        {nullptr, "QR Code of \"??\", 21 × 21 modules at 3 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang != nullptr ? c.lang : "no LANG");
+        const ChildOutcome outcome = RunInChild([&] {
+            for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(variable);
+            if (c.lang != nullptr) setenv("LANG", c.lang, 1);
+            std::setlocale(LC_ALL, "C");  // as a program starts
+            std::setlocale(LC_ALL, "");   // and as it then sets it
+            Generate(QString::fromUtf8("한글"), 2);
+            std::fputs(Description(form_->Image1).c_str(), stdout);
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.standardOutput, c.description);
+    }
 }
 
 }  // namespace

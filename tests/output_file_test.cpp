@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BmpBytes.h"
+#include "CannotRun.h"
 #include "ChildProcess.h"
 #include "InterruptedReservation.h"
 #include "OutputFile.h"
@@ -200,7 +201,7 @@ protected:
 
 TEST_P(FileSystemTest, SecondPictureGoesInWholeOrLeavesTheFirst) {
     const FileSystemCase& c = GetParam();
-    if (const std::string why = Mount(c.type, c.megabytes); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = Mount(c.type, c.megabytes); !why.empty()) CANNOT_RUN_HERE(why);
     const fs::path file = mountPoint_ / "test.bmp";
     const Picture first(kWebAddress, c.firstPixelSize);
     const Picture second(c.secondText, c.secondPixelSize);

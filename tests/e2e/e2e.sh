@@ -8,11 +8,28 @@ set -euo pipefail
 case_name=$1 qrbmp=$2 qrdecode=$3 xtool=$4 build_dir=$5
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 
+# Ends the case as skipped (status 77) when a tool it needs is missing; under
+# CI (CI=true), where a skip proves nothing and nobody reads it, as failed.
+needs() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        case ${CI:-} in
+        "" | 0 | false)
+            echo "e2e $case_name: SKIPPED: $tool is not installed"
+            exit 77
+            ;;
+        *)
+            echo "e2e $case_name: FAILED: $tool is not installed (CI is set, so not skipped)" >&2
+            exit 1
+            ;;
+        esac
+    done
+}
+
 # A screen reader's case runs inside a session bus of its own, which
 # dbus-run-session ends when the case ends.
 if [ "$case_name" = screen_reader ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null ||
-        { echo "e2e $case_name: SKIPPED: dbus-run-session is not installed"; exit 77; }
+    needs dbus-run-session
     E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
@@ -30,13 +47,6 @@ fail() {
     [ -s "$work/stdout" ] && echo "program stdout: $(cat "$work/stdout")" >&2
     [ -s "$work/stderr" ] && echo "program stderr: $(cat "$work/stderr")" >&2
     exit 1
-}
-
-# Ends the case as skipped (status 77) when a tool it needs is missing.
-needs() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "e2e $case_name: SKIPPED: $tool is not installed"; exit 77; }
-    done
 }
 
 # Polls `$@` every 50 ms for up to 10 s.
@@ -326,8 +336,9 @@ screen_reader)
     screen_reader tree >"$work/tree"
     echo "the accessible tree:"
     cat "$work/tree"
-    for line in "frame | QR Code | " "text | Text to encode | " "combo box | Pixel size | " \
-        "push button | QR Code 생성 | " "image | QR Code | $initial"; do
+    for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
+        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
+        "ROLE_IMAGE | QR Code | $initial"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 

@@ -2,6 +2,7 @@
 
     screen_reader.py tree         one line per object of the program's window:
                                   role | name | description, indented by depth,
+                                  the role as its constant (ROLE_PUSH_BUTTON),
                                   "| focusable" added to an image that takes
                                   the focus
     screen_reader.py description  the description of the program's image
@@ -21,7 +22,10 @@ def application():
 
 
 def lines(accessible, depth=0):
-    line = f"{'  ' * depth}{accessible.getRoleName()} | {accessible.name} | {accessible.description}"
+    # The role's constant, not its name: at-spi2-core renames roles between
+    # releases ("push button" became "button" in 2.56).
+    role = pyatspi.Role(accessible.getRole())
+    line = f"{'  ' * depth}{role} | {accessible.name} | {accessible.description}"
     # (Qt 6.4 offers no AT-SPI Image interface: the description is all there is.)
     if accessible.getRole() == pyatspi.ROLE_IMAGE and accessible.getState().contains(
         pyatspi.STATE_FOCUSABLE

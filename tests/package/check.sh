@@ -2,8 +2,8 @@
 # Checks what installing and packaging give, without the network:
 #   check.sh BUILD_DIR
 # the desktop entry and the AppStream metainfo as installed validate cleanly;
-# the Debian package holds exactly the expected files, a stripped program, and
-# depends on what the program needs at run time.
+# the Debian package holds exactly the expected files, a stripped program,
+# depends on what the program needs at run time, and lintian passes it.
 set -euo pipefail
 
 build=$1
@@ -44,8 +44,14 @@ dpkg-deb -x "$deb" "$work/root"
 ! readelf -S "$work/root/usr/bin/qrbmp" | grep -q '\.symtab' || fail "the program is not stripped"
 
 depends=$(dpkg-deb -f "$deb" Depends)
+# Debian 13 renamed some libraries for 64-bit time (libqt6core6t64): either name does.
 for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets6 \
     libqt6printsupport6 fonts-wqy-microhei; do
-    [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+    [[ ", $depends," =~ ", $needed"(t64)?[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
+
+# Lintian's errors and warnings fail; the package is not uploaded to Debian,
+# so its first changelog entry closes no ITP bug.
+lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" \
+    >"$work/lintian" 2>&1 || fail "lintian: $(grep -v '^running with root' "$work/lintian")"
 echo "package: passed ($depends)"
