@@ -20,9 +20,6 @@ bool Drawable(const QrModules& modules, int pixelSize, int quietZone) {
     return modules.width > 0 && pixelSize > 0 && quietZone >= 0;
 }
 
-// One number of an SVG attribute, without trailing zeros.
-QByteArray Millimetres(double value) { return QByteArray::number(value, 'g', 10); }
-
 }  // namespace
 
 QrModules ModulesOf(const QRcode& symbol) {
@@ -72,7 +69,8 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
 QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone) {
     const int side = modules.width + 2 * quietZone;
     const QByteArray sideText = QByteArray::number(side);
-    const QByteArray pixels = Millimetres(side * pixelSize * 25.4 / 96) + "mm";
+    // CSS pixels: a renderer at 96 dpi draws `pixelSize` of its pixels a module.
+    const QByteArray pixels = QByteArray::number(side * pixelSize) + "px";
     QByteArray svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + sideText +

@@ -75,8 +75,8 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone);
 
 // The same picture as an SVG document: a viewBox in modules, the symbol and
 // its quiet zone, one path of the dark modules over a white rect, crisp
-// edges, and a width and height in millimetres that give each module the
-// size `pixelSize` pixels have on a 96-dpi screen (pixelSize / 96 inch).
+// edges, and a width and height in CSS pixels (1/96 inch) that give each
+// module `pixelSize` pixels at 96 dpi and its true size in millimetres.
 QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone);
 
 enum class PictureType { Png, Svg, Bmp };

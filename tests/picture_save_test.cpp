@@ -70,13 +70,10 @@ std::string Difference(const QImage& actual, const QImage& expected) {
         .toStdString();
 }
 
-// The SVG rendered by librsvg `side` pixels wide and high, or a null image.
-// (Sized by its millimetres at 96 dpi, librsvg rounds up a width like
-// 6.614583333 mm, 25 pixels, to 26.)
-QImage RenderSvg(const QString& svg, int side) {
+// The SVG rendered by librsvg at its own size, at 96 dpi, or a null image.
+QImage RenderSvg(const QString& svg) {
     QProcess rsvg;
-    rsvg.start("rsvg-convert", {"--format=png", "--width", QString::number(side), "--height",
-                                QString::number(side), svg});
+    rsvg.start("rsvg-convert", {"--format=png", "--dpi-x=96", "--dpi-y=96", svg});
     if (!rsvg.waitForFinished(30'000) || rsvg.exitCode() != 0) return {};
     return QImage::fromData(rsvg.readAllStandardOutput(), "PNG");
 }
@@ -182,18 +179,17 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
                 const QString svg = ReadAll(Saved(stem + "svg"));
                 const int viewSide = modules + (quietZone ? 8 : 0);
                 const QRegularExpressionMatch size =
-                    QRegularExpression(R"re(viewBox="0 0 (\d+) (\d+)" width="([0-9.]+)mm" )re"
-                                       R"re(height="([0-9.]+)mm")re")
+                    QRegularExpression(R"re(viewBox="0 0 (\d+) (\d+)" width="(\d+)px" )re"
+                                       R"re(height="(\d+)px")re")
                         .match(svg);
                 ASSERT_TRUE(size.hasMatch()) << svg.left(300).toStdString();
                 EXPECT_EQ(size.captured(1).toInt(), viewSide);
                 EXPECT_EQ(size.captured(2).toInt(), viewSide);
-                const double millimetres = viewSide * pixelSize * 25.4 / 96;
-                EXPECT_NEAR(size.captured(3).toDouble(), millimetres, 1e-6);
-                EXPECT_NEAR(size.captured(4).toDouble(), millimetres, 1e-6);
+                EXPECT_EQ(size.captured(3).toInt(), viewSide * pixelSize);
+                EXPECT_EQ(size.captured(4).toInt(), viewSide * pixelSize);
                 EXPECT_EQ(svg.count("<path"), 1);
                 EXPECT_TRUE(svg.contains(R"(shape-rendering="crispEdges")"));
-                const QImage rendered = RenderSvg(Saved(stem + "svg"), expected.width());
+                const QImage rendered = RenderSvg(Saved(stem + "svg"));
                 EXPECT_EQ(Difference(rendered, expected), "");
                 EXPECT_EQ(Decode(rendered, pixelSize, margin), text);
 
