@@ -70,7 +70,8 @@ std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, in
 // shows it. Null for no modules or a pixel size of 0.
 QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone);
 
-// The same picture as a PNG file, marked as 96 dpi. Empty for no modules or a pixel size of 0.
+// The same picture as a PNG file of two colours (1 bit per pixel, black and
+// white), marked as 96 dpi. Empty for no modules or a pixel size of 0.
 QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone);
 
 // The same picture as an SVG document: a viewBox in modules, the symbol and

@@ -170,6 +170,10 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
                 const QString stem = QString("p%1-q%2.").arg(pixelSize).arg(quietZone);
 
                 SaveWith(entry, Saved(stem + "png"));
+                const QByteArray pngFile = ReadAll(Saved(stem + "png"));
+                ASSERT_GT(pngFile.size(), 25);
+                EXPECT_EQ(pngFile.at(24), 1) << "1 bit a pixel";
+                EXPECT_TRUE(pngFile.at(25) == 0 || pngFile.at(25) == 3) << "grey or a palette";
                 const QImage png(Saved(stem + "png"), "PNG");
                 EXPECT_EQ(Difference(png, expected), "");
                 EXPECT_EQ(Decode(png, pixelSize, margin), text);
