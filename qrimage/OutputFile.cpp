@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,23 +75,21 @@ FileDescriptor OpenLocked(const std::string& path) {
     return locked ? std::move(file) : FileDescriptor(-1);
 }
 
-// Ignores a signal while in scope, then restores how it was handled.
-class IgnoredSignal {
-public:
-    explicit IgnoredSignal(int signal) : signal_(signal) {
+// A pipe's reader that went away, or a limit on file sizes, fails a write
+// instead of ending the process with a signal. Set for good at the first
+// write: it holds for every other writer of the process too (Qt's saved and
+// printed files), and setting it once spares every picture two system calls
+// and their undoing.
+void IgnoreWriteSignals() {
+    static const bool ignored = [] {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        sigaction(signal_, &ignore, &previous_);
-    }
-    IgnoredSignal(const IgnoredSignal&) = delete;
-    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-    ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
-
-private:
-    int signal_;
-    struct sigaction previous_ {};
-};
+        return sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
+               sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }();
+    static_cast<void>(ignored);
+}
 
 // How long a pipe or a device may take no bytes before the write gives up.
 constexpr std::chrono::seconds kStallLimit{5};
@@ -142,18 +141,29 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     return true;
 }
 
-// False when the file lies on a copy-on-write file system (btrfs, bcachefs,
-// ZFS) whose free space cannot hold `size` bytes: there an overwrite takes new
-// blocks, so the blocks the file holds are no room for it.
-bool CopyOnWriteHasRoom(int fd, off_t size) {
+// False when the file, on device `device`, lies on a copy-on-write file
+// system (btrfs, bcachefs, ZFS) whose free space cannot hold `size` bytes:
+// there an overwrite takes new blocks, so the blocks the file holds are no
+// room for it. The type of the device's file system is asked once, while the
+// file stays on the same device; only a copy-on-write one is asked again,
+// for its free space.
+bool CopyOnWriteHasRoom(int fd, dev_t device, off_t size) {
     constexpr decltype(statfs::f_type) kCopyOnWrite[] = {
         0x9123683E,  // btrfs
         0xCA451A4E,  // bcachefs
         0x2FC12FC1,  // ZFS
     };
+    struct KnownDevice {
+        dev_t device;
+        bool copyOnWrite;
+    };
+    static std::optional<KnownDevice> known;
+    if (known && known->device == device && !known->copyOnWrite) return true;
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) return false;
-    if (std::ranges::find(kCopyOnWrite, fs.f_type) == std::end(kCopyOnWrite)) return true;
+    const bool copyOnWrite = std::ranges::find(kCopyOnWrite, fs.f_type) != std::end(kCopyOnWrite);
+    known = KnownDevice{device, copyOnWrite};
+    if (!copyOnWrite) return true;
     const auto blockBytes = static_cast<std::uint64_t>(fs.f_bsize > 0 ? fs.f_bsize : 1);
     const auto needed = (static_cast<std::uint64_t>(size) + blockBytes - 1) / blockBytes;
     return static_cast<std::uint64_t>(fs.f_bavail) >= needed;
@@ -188,7 +198,7 @@ bool Reserve(int fd, const struct stat& status, off_t size) {
 // back to its old size.
 bool Rewrite(int fd, const struct stat& status, off_t size,
              std::span<const std::span<const std::uint8_t>> pieces) {
-    const bool written = CopyOnWriteHasRoom(fd, size) && Reserve(fd, status, size) &&
+    const bool written = CopyOnWriteHasRoom(fd, status.st_dev, size) && Reserve(fd, status, size) &&
                          WriteAll(fd, pieces) &&
                          (status.st_size <= size || ftruncate(fd, size) == 0);
     if (!written && size > status.st_size) ftruncate(fd, status.st_size);
@@ -199,10 +209,7 @@ bool Rewrite(int fd, const struct stat& status, off_t size,
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
-    // A pipe's reader that went away, or a limit on file sizes, fails the
-    // write instead of ending the process with a signal.
-    const IgnoredSignal brokenPipe(SIGPIPE);
-    const IgnoredSignal fileTooLarge(SIGXFSZ);
+    IgnoreWriteSignals();
     FileDescriptor file = OpenLocked(path);
     if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
 

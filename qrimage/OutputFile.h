@@ -28,9 +28,10 @@ std::string NativePath(const std::string& path);
 // before a failure is cut back to its old size.
 //
 // A pipe or a device takes the bytes as they come, without blocking: one that
-// takes none for a few seconds fails the write. SIGPIPE and SIGXFSZ are
-// ignored meanwhile, so that a reader that went away or a limit on file sizes
-// fails the write instead of ending the process.
+// takes none for a few seconds fails the write. The first call ignores
+// SIGPIPE and SIGXFSZ for the rest of the process, so that a reader that went
+// away or a limit on file sizes fails this write, and any other the process
+// makes, instead of ending the process.
 //
 // Stops the process with "Unable to open file" when the open or a lock fails,
 // and with "Unable to write file" when reserving, a write, the cut or the

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "FileDialog.h"
@@ -97,26 +98,22 @@ private:
     __user_cap_data_struct saved_[2]{};
 };
 
-// Files may grow to `bytes` bytes in this process while it lives; a write
-// beyond fails (EFBIG) instead of raising SIGXFSZ.
+// Files may grow to `bytes` bytes in this process while it lives, as under
+// `ulimit -f`. What a write beyond does, fail or raise SIGXFSZ, is left to
+// the program: the test dies of the signal unless the program ignores it.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{.rlim_cur = bytes, .rlim_max = saved_.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
 };
 
 class PictureSaveTest : public FormTest {
@@ -307,51 +304,64 @@ TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40Characters) {
     }
 }
 
-// A save that fails, into a read-only folder or on a full file system, shows
-// the reason, leaves the old file and the output file as they were, and the
-// program carries on.
+// A save that fails, into a read-only folder, on a full file system or past
+// the limit on file sizes, shows the reason, leaves the old file and the
+// output file as they were, and the program carries on.
 TEST_F(PictureSaveTest, FailedSaveShowsTheReasonAndKeepsTheOldFile) {
     const QByteArray old = "the picture saved before";
+    // The web address at 8 px: the output file is 461,046 bytes, its
+    // quiet-zone BMP 623,862.
+    constexpr rlim_t kBetweenTheTwo = 500'000;
     const struct {
         const char* name;
-        std::function<void()> save;  // saves the large picture over Saved("old.png")
+        const char* file;
+        std::function<void(const QString& file)> save;  // saves the picture over `file`
         const char* reason;
     } cases[] = {
-        {"read-only folder",
-         [&] {
+        {"read-only folder", "old.png",
+         [&](const QString& file) {
              std::filesystem::permissions(
                  folder_.toStdString(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
              const WithoutOverridingModes modes;
-             SaveWith(kSave, Saved("old.png"));
+             SaveWith(kSave, file);
          },
          "Permission denied"},
-        {"full file system",
-         [&] {
-             const FileSizeLimit room(1000);  // below the picture, above the old file
-             SaveWith(kSave, Saved("old.png"));
+        {"full file system", "old.png",
+         [&](const QString& file) {
+             const FileSizeLimit room(100);  // below the picture, above the old file
+             SaveWith(kSave, file);
+         },
+         "File too large"},
+        {"ulimit -f below the quiet-zone BMP", "old.bmp",
+         [&](const QString& file) {
+             const FileSizeLimit room(kBetweenTheTwo);
+             SaveWith(kSaveWithQuietZone, file);
          },
          "File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::permissions(folder_.toStdString(), std::filesystem::perms::owner_all);
-        QFile file(Saved("old.png"));
+        const QString saved = Saved(c.file);
+        QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(old);
         file.close();
-        Generate(QString::fromStdString(kLargestText), 9);
+        Generate(QString::fromStdString(kWebAddress), 7);
         const auto output = ReadOutputFile();
+        ASSERT_LT(output.size(), kBetweenTheTwo);
 
-        const QString box = AnswerErrorBox(c.save);
-        EXPECT_EQ(box, QString("Could not save %1: %2").arg(Saved("old.png"), c.reason));
-        EXPECT_EQ(ReadAll(Saved("old.png")), old);
-        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList("old.png"))
+        const QString box = AnswerErrorBox([&] { c.save(saved); });
+        EXPECT_EQ(box, QString("Could not save %1: %2").arg(saved, c.reason));
+        EXPECT_EQ(ReadAll(saved), old);
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList(c.file))
             << "no temporary file left";
         EXPECT_EQ(ReadOutputFile(), output);
 
         Generate("carries on", 0);
         EXPECT_EQ(Written().text, "carries on");
+        QFile::remove(saved);
     }
 }
 
