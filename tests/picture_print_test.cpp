@@ -40,11 +40,11 @@ std::optional<QByteArray> Output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
-// The first page of `pdf` rendered by poppler at 600 dpi, in grey.
-QImage RenderPdf(const QString& pdf) {
+// The first page of `pdf` rendered by poppler at `dpi`, in grey.
+QImage RenderPdf(const QString& pdf, int dpi = kDpi) {
     const QString png = pdf + ".png";
     if (!Output("pdftoppm",
-                {"-r", QString::number(kDpi), "-gray", "-png", "-singlefile", pdf, pdf})) {
+                {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", pdf, pdf})) {
         return {};
     }
     QImageReader::setAllocationLimit(0);  // a page of A4 is 35 million dots
@@ -167,6 +167,58 @@ TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
     EXPECT_TRUE(text.startsWith("aaaaaaaaaa")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u'…')) << text.toStdString();
     EXPECT_LT(text.size(), 1273);
+}
+
+// Where the height or a small sheet limits the code: landscape A4 and A6
+// either way. The module stays whole dots, the code and its quiet zone stay
+// inside the printable area, and no whole dot more would fit there.
+TEST_F(PicturePrintTest, CodeFitsLandscapeAndSmallSheets) {
+    constexpr int kSmallDpi = 300;
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        const std::string& text;
+        int pixelSize;
+        int modules;
+    } cases[] = {
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, kLargestText, 10, 177},
+        {"A6 portrait", QPageSize::A6, QPageLayout::Portrait, kLargestText, 10, 177},
+        {"A6 landscape", QPageSize::A6, QPageLayout::Landscape, kLargestText, 10, 177},
+        {"A6 landscape, the first picture", QPageSize::A6, QPageLayout::Landscape, kWebAddress, 8,
+         49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generate(QString::fromStdString(c.text), c.pixelSize - 1);
+        QPrinter printer(QPrinter::HighResolution);
+        PrintToPdf(printer, Pdf());
+        printer.setResolution(kSmallDpi);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setPageOrientation(c.orientation);
+        const QRect printable = printer.pageLayout().paintRectPixels(kSmallDpi);
+        PrintQrCode(printer, form_->LastPicture()->modules, c.pixelSize,
+                    QString::fromStdString(c.text));
+        const QImage page = RenderPdf(Pdf(), kSmallDpi);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.width() > page.height(), c.orientation == QPageLayout::Landscape);
+        const Measured measured = Measure(page, c.modules);
+        const int dots = static_cast<int>(measured.dotsPerModule);
+        EXPECT_EQ(measured.dotsPerModule, dots) << "whole dots";
+        const int border = 4 * dots;
+        const QRect code = measured.symbol.adjusted(-border, -border, border, border);
+        EXPECT_TRUE(printable.contains(code))
+            << "code " << code.width() << " dots at " << code.x() << ", " << code.y()
+            << "; printable " << printable.width() << " x " << printable.height() << " at "
+            << printable.x() << ", " << printable.y();
+        // Centred, the code leaves the text's line (8 pt, at most 12 pt with
+        // its leading) free above it as below.
+        const int textRoom = 2 * 12 * kSmallDpi / 72;
+        const int side = c.modules + 8;
+        EXPECT_GT(side * (dots + 1), std::min(printable.width(), printable.height() - textRoom))
+            << "a dot more a module would still fit";
+        EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
+    }
 }
 
 // A PDF that cannot be written raises the error the error box shows.
