@@ -91,8 +91,7 @@ void IgnoreWriteSignals() {
     static_cast<void>(ignored);
 }
 
-// How long a pipe or a device may take no bytes before the write gives up.
-constexpr std::chrono::seconds kStallLimit{5};
+std::chrono::milliseconds stallLimit = kDefaultStallLimit;
 
 // Waits until `fd` has room for a write, or reports an error the next write
 // will tell; false at `deadline`.
@@ -110,14 +109,14 @@ bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
 
 // Writes the pieces back to back at the file's offset, in as few calls as
 // the system allows. The descriptor is non-blocking: a pipe or a device that
-// takes no byte for kStallLimit fails the write.
+// takes no byte for the stall limit fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     std::vector<iovec> rest;
     for (const auto piece : pieces) {
         if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
     }
     std::span<iovec> left(rest);
-    auto deadline = std::chrono::steady_clock::now() + kStallLimit;
+    auto deadline = std::chrono::steady_clock::now() + stallLimit;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) continue;
@@ -126,7 +125,7 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
             continue;
         }
         if (n <= 0) return false;
-        deadline = std::chrono::steady_clock::now() + kStallLimit;
+        deadline = std::chrono::steady_clock::now() + stallLimit;
         // Drop what went out: whole pieces, then the front of a piece half written.
         auto done = static_cast<std::size_t>(n);
         while (!left.empty() && done >= left.front().iov_len) {
@@ -206,6 +205,8 @@ bool Rewrite(int fd, const struct stat& status, off_t size,
 }
 
 }  // namespace
+
+void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {

@@ -1,6 +1,7 @@
 // The fixed output file every picture is also written to.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,3 +38,9 @@ std::string NativePath(const std::string& path);
 // and with "Unable to write file" when reserving, a write, the cut or the
 // close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
+
+// How long a pipe or a device may take no bytes before WriteWholeFile gives
+// up: 5 seconds, unless set otherwise for the rest of the process (tests that
+// make a pipe stall set less).
+inline constexpr std::chrono::milliseconds kDefaultStallLimit{5000};
+void SetStallLimit(std::chrono::milliseconds limit);

@@ -40,11 +40,17 @@ std::optional<QByteArray> Output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
-// The first page of `pdf` rendered by poppler at `dpi`, in grey.
-QImage RenderPdf(const QString& pdf, int dpi = kDpi) {
+// The first page of `pdf` rendered by poppler at `dpi`, in grey; only the
+// part `crop` of it (in dots at `dpi`) when given.
+QImage RenderPdf(const QString& pdf, int dpi = kDpi, const QRect& crop = {}) {
     const QString png = pdf + ".png";
-    if (!Output("pdftoppm",
-                {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", pdf, pdf})) {
+    QStringList arguments = {"-r", QString::number(dpi), "-gray", "-png", "-singlefile"};
+    if (!crop.isNull()) {
+        arguments << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y())
+                  << "-W" << QString::number(crop.width()) << "-H"
+                  << QString::number(crop.height());
+    }
+    if (!Output("pdftoppm", arguments << pdf << pdf)) {
         return {};
     }
     QImageReader::setAllocationLimit(0);  // a page of A4 is 35 million dots
@@ -117,9 +123,14 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
         Generate(QString::fromStdString(c.text), c.pixelSize - 1);
         const int modules = Shown().width() / c.pixelSize;
         const QRect printable = PrintOnA4(c.text, c.pixelSize);
-        const QImage page = RenderPdf(Pdf());
+        // Only the middle of the page, where the code and its text go: with
+        // room to spare on every side of the size the code should have.
+        const int expected = (modules + 8) * static_cast<int>(std::lround(c.pixelSize * kDpi / 96.0));
+        const int half = expected / 2 + 300;
+        const QRect middle(printable.center() - QPoint(half, half), QSize(2 * half, 2 * half));
+        const QImage page = RenderPdf(Pdf(), kDpi, middle);
         ASSERT_FALSE(page.isNull());
-        const Measured measured = Measure(page, modules);
+        Measured measured = Measure(page, modules);
         std::printf(
             "[ measured ] %d px per module: %.3f dots at %d dpi (%.4f mm; P/96 inch is "
             "%.3f dots)\n",
@@ -127,8 +138,9 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
             c.pixelSize * kDpi / 96.0);
         EXPECT_EQ(measured.dotsPerModule, std::round(measured.dotsPerModule)) << "whole dots";
         EXPECT_NEAR(measured.dotsPerModule, c.pixelSize * kDpi / 96.0, 1);
-        EXPECT_NEAR(measured.symbol.center().x(), printable.center().x(), measured.dotsPerModule);
-        EXPECT_NEAR(measured.symbol.center().y(), printable.center().y(), measured.dotsPerModule);
+        const QPoint centre = measured.symbol.center() + middle.topLeft();
+        EXPECT_NEAR(centre.x(), printable.center().x(), measured.dotsPerModule);
+        EXPECT_NEAR(centre.y(), printable.center().y(), measured.dotsPerModule);
         EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
         EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(), c.text);
         // The text is printed in the 8 pt (67 dots) under the quiet zone.
@@ -150,7 +162,10 @@ TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
     Generate(QString::fromStdString(kLargestText), 9);
     const int side = 177 + 8;
     const QRect printable = PrintOnA4(kLargestText, 10);
-    const QImage page = RenderPdf(Pdf());
+    // The band across the page that holds the code, as wide as it may be, and its text.
+    const int half = printable.width() / 2 + 300;
+    const QImage page = RenderPdf(
+        Pdf(), kDpi, QRect(0, printable.center().y() - half, printable.right() + 300, 2 * half));
     ASSERT_FALSE(page.isNull());
     const Measured measured = Measure(page, 177);
     std::printf(
@@ -269,7 +284,7 @@ TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
         EXPECT_TRUE(asked);
         EXPECT_EQ(questions, QStringList());
         ASSERT_TRUE(std::filesystem::exists(expected));
-        const QImage page = RenderPdf(QString::fromStdString(expected.string()));
+        const QImage page = RenderPdf(QString::fromStdString(expected.string()), 192);  // 16 dots a module
         EXPECT_EQ(DecodeQrImage(Code(page, Measure(page, 49))), kWebAddress);
     }
 }

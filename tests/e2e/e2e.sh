@@ -252,8 +252,8 @@ save_picture)
         eventually test -s "$1" || fail "nothing saved at $1"
     }
     save_as "$work/saved/picture.svg" 40
-    # librsvg rounds the 103.7 mm up by a pixel; drawn at its 392 pixels, it reads.
-    rsvg-convert --format=png --width 392 --height 392 "$work/saved/picture.svg" >"$work/svg.png"
+    # Drawn at its own size, 392 pixels at 96 dpi, it reads.
+    rsvg-convert --format=png "$work/saved/picture.svg" >"$work/svg.png"
     [ "$("$qrdecode" "$work/svg.png")" = "$initial_text" ] || fail "the SVG does not read"
     save_as "$work/saved/picture.png" 60
     [ "$("$qrdecode" "$work/saved/picture.png")" = "$initial_text" ] || fail "the PNG does not read"
