@@ -26,9 +26,6 @@ using HeapAtRestTest = FormTest;
 // ones after it leave tens of megabytes in the heap, kept for the next
 // pictures while the user works; a second after the last one they go back.
 TEST_F(HeapAtRestTest, LargestPicturesMemoryGoesBackAtRest) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's allocator neither keeps nor trims as the C library does";
-#endif
     Show();
     for (const int itemIndex : {9, 8, 9}) {
         Generate(QString::fromStdString(kLargestText), itemIndex);
