@@ -14,6 +14,8 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libzxing-dev
+  # the PNG benchmark's floor: a whole command-line encoder making its PNG
+  qrencode
   # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
   poppler-utils
   # end-to-end tests in a real X server, and its clipboard

@@ -20,9 +20,6 @@ bool Drawable(const QrModules& modules, int pixelSize, int quietZone) {
     return modules.width > 0 && pixelSize > 0 && quietZone >= 0;
 }
 
-// One number of an SVG attribute, without trailing zeros.
-QByteArray Millimetres(double value) { return QByteArray::number(value, 'g', 10); }
-
 }  // namespace
 
 QrModules ModulesOf(const QRcode& symbol) {
@@ -57,10 +54,31 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
 }
 
 QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
-    QImage image = PictureImage(modules, pixelSize, quietZone);
-    if (image.isNull()) return {};
+    if (!Drawable(modules, pixelSize, quietZone)) return {};
+    const int sideModules = modules.width + 2 * quietZone;
+    const int side = sideModules * pixelSize;
+    // One bit a pixel, the first pixel in the top bit: 1 is dark.
+    QImage image(side, side, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.setDotsPerMeterX(kScreenDotsPerMeter);
     image.setDotsPerMeterY(kScreenDotsPerMeter);
+    const auto rowBytes = static_cast<std::size_t>(image.bytesPerLine());
+    std::vector<uchar> row(rowBytes);
+    for (int y = 0; y < sideModules; ++y) {
+        std::ranges::fill(row, uchar{0});
+        const int symbolY = y - quietZone;
+        if (symbolY >= 0 && symbolY < modules.width) {
+            for (int x = 0; x < modules.width; ++x) {
+                if (!modules.Dark(x, symbolY)) continue;
+                for (int px = (x + quietZone) * pixelSize, end = px + pixelSize; px < end; ++px) {
+                    row[static_cast<std::size_t>(px >> 3)] |= static_cast<uchar>(0x80 >> (px & 7));
+                }
+            }
+        }
+        for (int dy = 0; dy < pixelSize; ++dy) {
+            std::memcpy(image.scanLine(y * pixelSize + dy), row.data(), rowBytes);
+        }
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -72,7 +90,8 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
 QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone) {
     const int side = modules.width + 2 * quietZone;
     const QByteArray sideText = QByteArray::number(side);
-    const QByteArray pixels = Millimetres(side * pixelSize * 25.4 / 96) + "mm";
+    // CSS pixels: a renderer at 96 dpi draws `pixelSize` of its pixels a module.
+    const QByteArray pixels = QByteArray::number(side * pixelSize) + "px";
     QByteArray svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + sideText +

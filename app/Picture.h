@@ -70,13 +70,14 @@ std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, in
 // shows it. Null for no modules or a pixel size of 0.
 QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone);
 
-// The same picture as a PNG file, marked as 96 dpi. Empty for no modules or a pixel size of 0.
+// The same picture as a PNG file of two colours (1 bit per pixel, black and
+// white), marked as 96 dpi. Empty for no modules or a pixel size of 0.
 QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone);
 
 // The same picture as an SVG document: a viewBox in modules, the symbol and
 // its quiet zone, one path of the dark modules over a white rect, crisp
-// edges, and a width and height in millimetres that give each module the
-// size `pixelSize` pixels have on a 96-dpi screen (pixelSize / 96 inch).
+// edges, and a width and height in CSS pixels (1/96 inch) that give each
+// module `pixelSize` pixels at 96 dpi and its true size in millimetres.
 QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone);
 
 enum class PictureType { Png, Svg, Bmp };

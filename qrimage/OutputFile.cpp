@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,26 +75,23 @@ FileDescriptor OpenLocked(const std::string& path) {
     return locked ? std::move(file) : FileDescriptor(-1);
 }
 
-// Ignores a signal while in scope, then restores how it was handled.
-class IgnoredSignal {
-public:
-    explicit IgnoredSignal(int signal) : signal_(signal) {
+// A pipe's reader that went away, or a limit on file sizes, fails a write
+// instead of ending the process with a signal. Set for good at the first
+// write: it holds for every other writer of the process too (Qt's saved and
+// printed files), and setting it once spares every picture two system calls
+// and their undoing.
+void IgnoreWriteSignals() {
+    static const bool ignored = [] {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        sigaction(signal_, &ignore, &previous_);
-    }
-    IgnoredSignal(const IgnoredSignal&) = delete;
-    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
-    ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+        return sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
+               sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }();
+    static_cast<void>(ignored);
+}
 
-private:
-    int signal_;
-    struct sigaction previous_ {};
-};
-
-// How long a pipe or a device may take no bytes before the write gives up.
-constexpr std::chrono::seconds kStallLimit{5};
+std::chrono::milliseconds stallLimit = kDefaultStallLimit;
 
 // Waits until `fd` has room for a write, or reports an error the next write
 // will tell; false at `deadline`.
@@ -111,14 +109,14 @@ bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
 
 // Writes the pieces back to back at the file's offset, in as few calls as
 // the system allows. The descriptor is non-blocking: a pipe or a device that
-// takes no byte for kStallLimit fails the write.
+// takes no byte for the stall limit fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     std::vector<iovec> rest;
     for (const auto piece : pieces) {
         if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
     }
     std::span<iovec> left(rest);
-    auto deadline = std::chrono::steady_clock::now() + kStallLimit;
+    auto deadline = std::chrono::steady_clock::now() + stallLimit;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) continue;
@@ -127,7 +125,7 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
             continue;
         }
         if (n <= 0) return false;
-        deadline = std::chrono::steady_clock::now() + kStallLimit;
+        deadline = std::chrono::steady_clock::now() + stallLimit;
         // Drop what went out: whole pieces, then the front of a piece half written.
         auto done = static_cast<std::size_t>(n);
         while (!left.empty() && done >= left.front().iov_len) {
@@ -142,18 +140,29 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     return true;
 }
 
-// False when the file lies on a copy-on-write file system (btrfs, bcachefs,
-// ZFS) whose free space cannot hold `size` bytes: there an overwrite takes new
-// blocks, so the blocks the file holds are no room for it.
-bool CopyOnWriteHasRoom(int fd, off_t size) {
+// False when the file, on device `device`, lies on a copy-on-write file
+// system (btrfs, bcachefs, ZFS) whose free space cannot hold `size` bytes:
+// there an overwrite takes new blocks, so the blocks the file holds are no
+// room for it. The type of the device's file system is asked once, while the
+// file stays on the same device; only a copy-on-write one is asked again,
+// for its free space.
+bool CopyOnWriteHasRoom(int fd, dev_t device, off_t size) {
     constexpr decltype(statfs::f_type) kCopyOnWrite[] = {
         0x9123683E,  // btrfs
         0xCA451A4E,  // bcachefs
         0x2FC12FC1,  // ZFS
     };
+    struct KnownDevice {
+        dev_t device;
+        bool copyOnWrite;
+    };
+    static std::optional<KnownDevice> known;
+    if (known && known->device == device && !known->copyOnWrite) return true;
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) return false;
-    if (std::ranges::find(kCopyOnWrite, fs.f_type) == std::end(kCopyOnWrite)) return true;
+    const bool copyOnWrite = std::ranges::find(kCopyOnWrite, fs.f_type) != std::end(kCopyOnWrite);
+    known = KnownDevice{device, copyOnWrite};
+    if (!copyOnWrite) return true;
     const auto blockBytes = static_cast<std::uint64_t>(fs.f_bsize > 0 ? fs.f_bsize : 1);
     const auto needed = (static_cast<std::uint64_t>(size) + blockBytes - 1) / blockBytes;
     return static_cast<std::uint64_t>(fs.f_bavail) >= needed;
@@ -188,7 +197,7 @@ bool Reserve(int fd, const struct stat& status, off_t size) {
 // back to its old size.
 bool Rewrite(int fd, const struct stat& status, off_t size,
              std::span<const std::span<const std::uint8_t>> pieces) {
-    const bool written = CopyOnWriteHasRoom(fd, size) && Reserve(fd, status, size) &&
+    const bool written = CopyOnWriteHasRoom(fd, status.st_dev, size) && Reserve(fd, status, size) &&
                          WriteAll(fd, pieces) &&
                          (status.st_size <= size || ftruncate(fd, size) == 0);
     if (!written && size > status.st_size) ftruncate(fd, status.st_size);
@@ -197,12 +206,11 @@ bool Rewrite(int fd, const struct stat& status, off_t size,
 
 }  // namespace
 
+void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
+
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
-    // A pipe's reader that went away, or a limit on file sizes, fails the
-    // write instead of ending the process with a signal.
-    const IgnoredSignal brokenPipe(SIGPIPE);
-    const IgnoredSignal fileTooLarge(SIGXFSZ);
+    IgnoreWriteSignals();
     FileDescriptor file = OpenLocked(path);
     if (file.get() < 0) StopProcess(stop_message::kUnableToOpenFile);
 

@@ -1,6 +1,7 @@
 // The fixed output file every picture is also written to.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,11 +29,18 @@ std::string NativePath(const std::string& path);
 // before a failure is cut back to its old size.
 //
 // A pipe or a device takes the bytes as they come, without blocking: one that
-// takes none for a few seconds fails the write. SIGPIPE and SIGXFSZ are
-// ignored meanwhile, so that a reader that went away or a limit on file sizes
-// fails the write instead of ending the process.
+// takes none for a few seconds fails the write. The first call ignores
+// SIGPIPE and SIGXFSZ for the rest of the process, so that a reader that went
+// away or a limit on file sizes fails this write, and any other the process
+// makes, instead of ending the process.
 //
 // Stops the process with "Unable to open file" when the open or a lock fails,
 // and with "Unable to write file" when reserving, a write, the cut or the
 // close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
+
+// How long a pipe or a device may take no bytes before WriteWholeFile gives
+// up: 5 seconds, unless set otherwise for the rest of the process (tests that
+// make a pipe stall set less).
+inline constexpr std::chrono::milliseconds kDefaultStallLimit{5000};
+void SetStallLimit(std::chrono::milliseconds limit);

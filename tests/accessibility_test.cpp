@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <QString>
 #include <clocale>
 #include <cstdio>
@@ -115,6 +116,41 @@ TEST_F(AccessibilityTest, DescriptionQuotesTheTextInTheLocaleCharacterSet) {
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(outcome.standardOutput, c.description);
     }
+}
+
+// The size box as a screen reader reads it: a combo box, editable, whose one
+// child is the list of sizes 1 to 10, collapsed until "Show Menu" opens it,
+// and whose value follows the size chosen.
+TEST_F(AccessibilityTest, SizeBoxIsAComboBoxWithItsListOfSizes) {
+    Show();
+    QAccessibleInterface* const box = Accessible(form_->ComboBox_PixelSize);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_TRUE(box->state().editable);
+    EXPECT_TRUE(box->state().expandable);
+    EXPECT_FALSE(box->state().expanded);
+
+    ASSERT_EQ(box->childCount(), 1) << "the list only: the text field is the box itself";
+    QAccessibleInterface* const list = box->child(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(box->indexOfChild(list), 0);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    QStringList sizes;
+    for (int i = 0; i < list->childCount(); ++i) sizes << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(sizes, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+
+    QAccessibleActionInterface* const actions = box->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString showMenu = QAccessibleActionInterface::showMenuAction();
+    ASSERT_TRUE(actions->actionNames().contains(showMenu));
+    actions->doAction(showMenu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->state().expanded; }, 5000));
+    actions->doAction(showMenu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box->state().expanded; }, 5000));
+
+    form_->ComboBox_PixelSize->SetItemIndex(2);
+    EXPECT_EQ(box->text(QAccessible::Value), "3");
+    EXPECT_EQ(box->text(QAccessible::Name), "Pixel size");
 }
 
 }  // namespace

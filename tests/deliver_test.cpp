@@ -27,6 +27,7 @@
 #include "ChildProcess.h"
 #include "Controls.h"
 #include "Exception.h"
+#include "OutputFile.h"
 #include "QrImage.h"
 #include "SampleTexts.h"
 #include "Stop.h"
@@ -272,6 +273,7 @@ TEST_F(DeliverQrBitmapTest, PipeAtTheFilesPlace) {
             } else {
                 alarm(20);  // a hang ends the child by a signal instead of blocking the test
             }
+            SetStallLimit(300ms);  // the reader that never reads is given up sooner
             Deliver(kWebAddress, c.pixelSize);
         });
         EXPECT_EQ(outcome.standardOutput, c.message);

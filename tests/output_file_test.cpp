@@ -55,9 +55,14 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Writes `picture` to `path` in a child; what it printed and its exit status.
-ChildOutcome WriteInChild(const fs::path& path, const Picture& picture) {
-    return RunInChild([&] { WriteWholeFile(path.string(), picture.pieces); });
+// Writes `picture` to `path` in a child, after writing it to `before` when
+// given; what it printed and its exit status.
+ChildOutcome WriteInChild(const fs::path& path, const Picture& picture,
+                          const fs::path& before = {}) {
+    return RunInChild([&] {
+        if (!before.empty()) WriteWholeFile(before.string(), picture.pieces);
+        WriteWholeFile(path.string(), picture.pieces);
+    });
 }
 
 // A program on PATH or in the system folders; empty when there is none.
@@ -210,7 +215,9 @@ TEST_P(FileSystemTest, SecondPictureGoesInWholeOrLeavesTheFirst) {
         ASSERT_NO_FATAL_FAILURE(LeaveFree(c.freeLow, c.freeHigh));
     }
 
-    const ChildOutcome outcome = WriteInChild(file, second);
+    // Written first to another file system: what the writer learnt of that
+    // one must not stand for this one.
+    const ChildOutcome outcome = WriteInChild(file, second, folder_ / "elsewhere.bmp");
     EXPECT_EQ(outcome.standardOutput, c.message);
     EXPECT_EQ(outcome.exitStatus, *c.message == '\0' ? 0 : 255);
     const auto& expected = *c.message == '\0' ? second.bytes : first.bytes;

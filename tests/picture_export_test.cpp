@@ -84,6 +84,9 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
     EXPECT_EQ(copied.data("image/bmp"), Stream());
     EXPECT_EQ(copied.data("image/bmp"), Bytes(file));
     EXPECT_EQ(Png(copied), Shown());
+    const QByteArray png = copied.data("image/png");
+    ASSERT_GT(png.size(), 25);
+    EXPECT_EQ(png.at(24), 1) << "two colours, 1 bit a pixel";
     // No image for the platform to encode every type from: Wayland's plugin
     // would send that instead of the bytes of image/bmp.
     EXPECT_FALSE(copied.hasImage());

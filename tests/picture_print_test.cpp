@@ -40,11 +40,17 @@ std::optional<QByteArray> Output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
-// The first page of `pdf` rendered by poppler at 600 dpi, in grey.
-QImage RenderPdf(const QString& pdf) {
+// The first page of `pdf` rendered by poppler at `dpi`, in grey; only the
+// part `crop` of it (in dots at `dpi`) when given.
+QImage RenderPdf(const QString& pdf, int dpi = kDpi, const QRect& crop = {}) {
     const QString png = pdf + ".png";
-    if (!Output("pdftoppm",
-                {"-r", QString::number(kDpi), "-gray", "-png", "-singlefile", pdf, pdf})) {
+    QStringList arguments = {"-r", QString::number(dpi), "-gray", "-png", "-singlefile"};
+    if (!crop.isNull()) {
+        arguments << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y())
+                  << "-W" << QString::number(crop.width()) << "-H"
+                  << QString::number(crop.height());
+    }
+    if (!Output("pdftoppm", arguments << pdf << pdf)) {
         return {};
     }
     QImageReader::setAllocationLimit(0);  // a page of A4 is 35 million dots
@@ -117,9 +123,14 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
         Generate(QString::fromStdString(c.text), c.pixelSize - 1);
         const int modules = Shown().width() / c.pixelSize;
         const QRect printable = PrintOnA4(c.text, c.pixelSize);
-        const QImage page = RenderPdf(Pdf());
+        // Only the middle of the page, where the code and its text go: with
+        // room to spare on every side of the size the code should have.
+        const int expected = (modules + 8) * static_cast<int>(std::lround(c.pixelSize * kDpi / 96.0));
+        const int half = expected / 2 + 300;
+        const QRect middle(printable.center() - QPoint(half, half), QSize(2 * half, 2 * half));
+        const QImage page = RenderPdf(Pdf(), kDpi, middle);
         ASSERT_FALSE(page.isNull());
-        const Measured measured = Measure(page, modules);
+        Measured measured = Measure(page, modules);
         std::printf(
             "[ measured ] %d px per module: %.3f dots at %d dpi (%.4f mm; P/96 inch is "
             "%.3f dots)\n",
@@ -127,8 +138,9 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
             c.pixelSize * kDpi / 96.0);
         EXPECT_EQ(measured.dotsPerModule, std::round(measured.dotsPerModule)) << "whole dots";
         EXPECT_NEAR(measured.dotsPerModule, c.pixelSize * kDpi / 96.0, 1);
-        EXPECT_NEAR(measured.symbol.center().x(), printable.center().x(), measured.dotsPerModule);
-        EXPECT_NEAR(measured.symbol.center().y(), printable.center().y(), measured.dotsPerModule);
+        const QPoint centre = measured.symbol.center() + middle.topLeft();
+        EXPECT_NEAR(centre.x(), printable.center().x(), measured.dotsPerModule);
+        EXPECT_NEAR(centre.y(), printable.center().y(), measured.dotsPerModule);
         EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
         EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(), c.text);
         // The text is printed in the 8 pt (67 dots) under the quiet zone.
@@ -150,7 +162,10 @@ TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
     Generate(QString::fromStdString(kLargestText), 9);
     const int side = 177 + 8;
     const QRect printable = PrintOnA4(kLargestText, 10);
-    const QImage page = RenderPdf(Pdf());
+    // The band across the page that holds the code, as wide as it may be, and its text.
+    const int half = printable.width() / 2 + 300;
+    const QImage page = RenderPdf(
+        Pdf(), kDpi, QRect(0, printable.center().y() - half, printable.right() + 300, 2 * half));
     ASSERT_FALSE(page.isNull());
     const Measured measured = Measure(page, 177);
     std::printf(
@@ -167,6 +182,58 @@ TEST_F(PicturePrintTest, LargestSymbolFitsTheSheet) {
     EXPECT_TRUE(text.startsWith("aaaaaaaaaa")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u'…')) << text.toStdString();
     EXPECT_LT(text.size(), 1273);
+}
+
+// Where the height or a small sheet limits the code: landscape A4 and A6
+// either way. The module stays whole dots, the code and its quiet zone stay
+// inside the printable area, and no whole dot more would fit there.
+TEST_F(PicturePrintTest, CodeFitsLandscapeAndSmallSheets) {
+    constexpr int kSmallDpi = 300;
+    const struct {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        const std::string& text;
+        int pixelSize;
+        int modules;
+    } cases[] = {
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, kLargestText, 10, 177},
+        {"A6 portrait", QPageSize::A6, QPageLayout::Portrait, kLargestText, 10, 177},
+        {"A6 landscape", QPageSize::A6, QPageLayout::Landscape, kLargestText, 10, 177},
+        {"A6 landscape, the first picture", QPageSize::A6, QPageLayout::Landscape, kWebAddress, 8,
+         49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generate(QString::fromStdString(c.text), c.pixelSize - 1);
+        QPrinter printer(QPrinter::HighResolution);
+        PrintToPdf(printer, Pdf());
+        printer.setResolution(kSmallDpi);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setPageOrientation(c.orientation);
+        const QRect printable = printer.pageLayout().paintRectPixels(kSmallDpi);
+        PrintQrCode(printer, form_->LastPicture()->modules, c.pixelSize,
+                    QString::fromStdString(c.text));
+        const QImage page = RenderPdf(Pdf(), kSmallDpi);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.width() > page.height(), c.orientation == QPageLayout::Landscape);
+        const Measured measured = Measure(page, c.modules);
+        const int dots = static_cast<int>(measured.dotsPerModule);
+        EXPECT_EQ(measured.dotsPerModule, dots) << "whole dots";
+        const int border = 4 * dots;
+        const QRect code = measured.symbol.adjusted(-border, -border, border, border);
+        EXPECT_TRUE(printable.contains(code))
+            << "code " << code.width() << " dots at " << code.x() << ", " << code.y()
+            << "; printable " << printable.width() << " x " << printable.height() << " at "
+            << printable.x() << ", " << printable.y();
+        // Centred, the code leaves the text's line (8 pt, at most 12 pt with
+        // its leading) free above it as below.
+        const int textRoom = 2 * 12 * kSmallDpi / 72;
+        const int side = c.modules + 8;
+        EXPECT_GT(side * (dots + 1), std::min(printable.width(), printable.height() - textRoom))
+            << "a dot more a module would still fit";
+        EXPECT_EQ(DecodeQrImage(Code(page, measured)), c.text);
+    }
 }
 
 // A PDF that cannot be written raises the error the error box shows.
@@ -217,7 +284,7 @@ TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
         EXPECT_TRUE(asked);
         EXPECT_EQ(questions, QStringList());
         ASSERT_TRUE(std::filesystem::exists(expected));
-        const QImage page = RenderPdf(QString::fromStdString(expected.string()));
+        const QImage page = RenderPdf(QString::fromStdString(expected.string()), 192);  // 16 dots a module
         EXPECT_EQ(DecodeQrImage(Code(page, Measure(page, 49))), kWebAddress);
     }
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "FileDialog.h"
@@ -70,13 +71,10 @@ std::string Difference(const QImage& actual, const QImage& expected) {
         .toStdString();
 }
 
-// The SVG rendered by librsvg `side` pixels wide and high, or a null image.
-// (Sized by its millimetres at 96 dpi, librsvg rounds up a width like
-// 6.614583333 mm, 25 pixels, to 26.)
-QImage RenderSvg(const QString& svg, int side) {
+// The SVG rendered by librsvg at its own size, at 96 dpi, or a null image.
+QImage RenderSvg(const QString& svg) {
     QProcess rsvg;
-    rsvg.start("rsvg-convert", {"--format=png", "--width", QString::number(side), "--height",
-                                QString::number(side), svg});
+    rsvg.start("rsvg-convert", {"--format=png", "--dpi-x=96", "--dpi-y=96", svg});
     if (!rsvg.waitForFinished(30'000) || rsvg.exitCode() != 0) return {};
     return QImage::fromData(rsvg.readAllStandardOutput(), "PNG");
 }
@@ -100,26 +98,22 @@ private:
     __user_cap_data_struct saved_[2]{};
 };
 
-// Files may grow to `bytes` bytes in this process while it lives; a write
-// beyond fails (EFBIG) instead of raising SIGXFSZ.
+// Files may grow to `bytes` bytes in this process while it lives, as under
+// `ulimit -f`. What a write beyond does, fail or raise SIGXFSZ, is left to
+// the program: the test dies of the signal unless the program ignores it.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{.rlim_cur = bytes, .rlim_max = saved_.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
 };
 
 class PictureSaveTest : public FormTest {
@@ -173,6 +167,10 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
                 const QString stem = QString("p%1-q%2.").arg(pixelSize).arg(quietZone);
 
                 SaveWith(entry, Saved(stem + "png"));
+                const QByteArray pngFile = ReadAll(Saved(stem + "png"));
+                ASSERT_GT(pngFile.size(), 25);
+                EXPECT_EQ(pngFile.at(24), 1) << "1 bit a pixel";
+                EXPECT_TRUE(pngFile.at(25) == 0 || pngFile.at(25) == 3) << "grey or a palette";
                 const QImage png(Saved(stem + "png"), "PNG");
                 EXPECT_EQ(Difference(png, expected), "");
                 EXPECT_EQ(Decode(png, pixelSize, margin), text);
@@ -182,18 +180,17 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
                 const QString svg = ReadAll(Saved(stem + "svg"));
                 const int viewSide = modules + (quietZone ? 8 : 0);
                 const QRegularExpressionMatch size =
-                    QRegularExpression(R"re(viewBox="0 0 (\d+) (\d+)" width="([0-9.]+)mm" )re"
-                                       R"re(height="([0-9.]+)mm")re")
+                    QRegularExpression(R"re(viewBox="0 0 (\d+) (\d+)" width="(\d+)px" )re"
+                                       R"re(height="(\d+)px")re")
                         .match(svg);
                 ASSERT_TRUE(size.hasMatch()) << svg.left(300).toStdString();
                 EXPECT_EQ(size.captured(1).toInt(), viewSide);
                 EXPECT_EQ(size.captured(2).toInt(), viewSide);
-                const double millimetres = viewSide * pixelSize * 25.4 / 96;
-                EXPECT_NEAR(size.captured(3).toDouble(), millimetres, 1e-6);
-                EXPECT_NEAR(size.captured(4).toDouble(), millimetres, 1e-6);
+                EXPECT_EQ(size.captured(3).toInt(), viewSide * pixelSize);
+                EXPECT_EQ(size.captured(4).toInt(), viewSide * pixelSize);
                 EXPECT_EQ(svg.count("<path"), 1);
                 EXPECT_TRUE(svg.contains(R"(shape-rendering="crispEdges")"));
-                const QImage rendered = RenderSvg(Saved(stem + "svg"), expected.width());
+                const QImage rendered = RenderSvg(Saved(stem + "svg"));
                 EXPECT_EQ(Difference(rendered, expected), "");
                 EXPECT_EQ(Decode(rendered, pixelSize, margin), text);
 
@@ -307,51 +304,64 @@ TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40Characters) {
     }
 }
 
-// A save that fails, into a read-only folder or on a full file system, shows
-// the reason, leaves the old file and the output file as they were, and the
-// program carries on.
+// A save that fails, into a read-only folder, on a full file system or past
+// the limit on file sizes, shows the reason, leaves the old file and the
+// output file as they were, and the program carries on.
 TEST_F(PictureSaveTest, FailedSaveShowsTheReasonAndKeepsTheOldFile) {
     const QByteArray old = "the picture saved before";
+    // The web address at 8 px: the output file is 461,046 bytes, its
+    // quiet-zone BMP 623,862.
+    constexpr rlim_t kBetweenTheTwo = 500'000;
     const struct {
         const char* name;
-        std::function<void()> save;  // saves the large picture over Saved("old.png")
+        const char* file;
+        std::function<void(const QString& file)> save;  // saves the picture over `file`
         const char* reason;
     } cases[] = {
-        {"read-only folder",
-         [&] {
+        {"read-only folder", "old.png",
+         [&](const QString& file) {
              std::filesystem::permissions(
                  folder_.toStdString(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
              const WithoutOverridingModes modes;
-             SaveWith(kSave, Saved("old.png"));
+             SaveWith(kSave, file);
          },
          "Permission denied"},
-        {"full file system",
-         [&] {
-             const FileSizeLimit room(1000);  // below the picture, above the old file
-             SaveWith(kSave, Saved("old.png"));
+        {"full file system", "old.png",
+         [&](const QString& file) {
+             const FileSizeLimit room(100);  // below the picture, above the old file
+             SaveWith(kSave, file);
+         },
+         "File too large"},
+        {"ulimit -f below the quiet-zone BMP", "old.bmp",
+         [&](const QString& file) {
+             const FileSizeLimit room(kBetweenTheTwo);
+             SaveWith(kSaveWithQuietZone, file);
          },
          "File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::permissions(folder_.toStdString(), std::filesystem::perms::owner_all);
-        QFile file(Saved("old.png"));
+        const QString saved = Saved(c.file);
+        QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(old);
         file.close();
-        Generate(QString::fromStdString(kLargestText), 9);
+        Generate(QString::fromStdString(kWebAddress), 7);
         const auto output = ReadOutputFile();
+        ASSERT_LT(output.size(), kBetweenTheTwo);
 
-        const QString box = AnswerErrorBox(c.save);
-        EXPECT_EQ(box, QString("Could not save %1: %2").arg(Saved("old.png"), c.reason));
-        EXPECT_EQ(ReadAll(Saved("old.png")), old);
-        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList("old.png"))
+        const QString box = AnswerErrorBox([&] { c.save(saved); });
+        EXPECT_EQ(box, QString("Could not save %1: %2").arg(saved, c.reason));
+        EXPECT_EQ(ReadAll(saved), old);
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList(c.file))
             << "no temporary file left";
         EXPECT_EQ(ReadOutputFile(), output);
 
         Generate("carries on", 0);
         EXPECT_EQ(Written().text, "carries on");
+        QFile::remove(saved);
     }
 }
 

@@ -106,6 +106,15 @@ find_window() {
 wait_for_dialog() {
     has_dialog() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
     eventually has_dialog "$1" || fail "no dialog titled '$1'"
+    # Keys go where the focus is: to the dialog once it has taken it.
+    has_focus() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q "$1"; }
+    eventually has_focus "$1" || fail "the dialog titled '$1' never took the focus"
+}
+
+# Waits for the picture's menu: a second window of the program's on screen.
+wait_for_menu() {
+    menu_open() { [ "$(xdotool search --onlyvisible --class qrbmp 2>/dev/null | wc -l)" -ge 2 ]; }
+    eventually menu_open || fail "no menu opened"
 }
 
 # Starts weston as a window of the X server (its X11 backend), so that
@@ -222,7 +231,7 @@ copy_picture)
     cp "$output" "$work/before.bmp"
     # Right-click on the picture, then the menu's first entry by keyboard.
     xdotool mousemove --window "$window" --sync 40 40 click 3
-    sleep 0.3
+    wait_for_menu
     xdotool key Down Return
     clipboard_png() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null; }
     eventually clipboard_png || fail "no PNG on the clipboard"
@@ -242,18 +251,17 @@ save_picture)
     # Return. (A move to where the pointer is already would wait in vain.)
     save_as() {
         xdotool mousemove --window "$window" --sync "$2" "$2" click 3
-        sleep 0.3
+        wait_for_menu
         xdotool key Down Down Down Down Return
         wait_for_dialog '^Save Picture As$'
-        sleep 0.5
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 10 "$1"
         xdotool key Return
         eventually test -s "$1" || fail "nothing saved at $1"
     }
     save_as "$work/saved/picture.svg" 40
-    # librsvg rounds the 103.7 mm up by a pixel; drawn at its 392 pixels, it reads.
-    rsvg-convert --format=png --width 392 --height 392 "$work/saved/picture.svg" >"$work/svg.png"
+    # Drawn at its own size, 392 pixels at 96 dpi, it reads.
+    rsvg-convert --format=png "$work/saved/picture.svg" >"$work/svg.png"
     [ "$("$qrdecode" "$work/svg.png")" = "$initial_text" ] || fail "the SVG does not read"
     save_as "$work/saved/picture.png" 60
     [ "$("$qrdecode" "$work/saved/picture.png")" = "$initial_text" ] || fail "the PNG does not read"
@@ -272,7 +280,6 @@ print_picture)
         xdotool windowfocus --sync "$window"
         xdotool key --clearmodifiers ctrl+p
         wait_for_dialog '^Print QR Code$'
-        sleep 0.5
         xdotool key Return
         eventually grep -q '%%EOF' "$folder/$pdf_name" 2>/dev/null || fail "no whole PDF in $folder"
         pdftoppm -r 150 -png -singlefile "$folder/$pdf_name" "$work/page"
