@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config file
   # the program
   qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  # Qt's own texts in the user's language (the package recommends it)
+  qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time
   librsvg2-bin
   # translations
