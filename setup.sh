@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
   cmake ninja-build g++ pkg-config file
-  # the program
-  qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  # the program; it reads QR Codes in with ZXing
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev
   # Qt's own texts in the user's language (the package recommends it)
   qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time
@@ -15,7 +15,9 @@ packages=(
   # translations
   qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
-  libgtest-dev libbenchmark-dev libzxing-dev
+  libgtest-dev libbenchmark-dev
+  # QR Code pictures made by another tool, to read in
+  qrencode
   # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
   poppler-utils
   # end-to-end tests in a real X server, and its clipboard

@@ -349,6 +349,26 @@ screen_reader)
     eventually description_is 'QR Code of "read aloud", 25 × 25 modules at 8 pixels' ||
         fail "after Enter the description is '$(screen_reader description)'"
     ;;
+paste_code)
+    # A picture of a code made by another tool, with its own quiet zone and
+    # error level, pasted as an image from the clipboard.
+    needs qrencode
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    pasted='Pasted from qrencode: 한국어 & ASCII'
+    qrencode -t PNG -l M -m 4 -s 5 -o "$work/code.png" "$pasted"
+    xclip -selection clipboard -t image/png -i "$work/code.png"
+    cp "$output" "$work/before.bmp"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+v
+    sleep 1
+    cmp -s "$output" "$work/before.bmp" || fail "reading the code in made a picture"
+    xdotool key Return
+    eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    ;;
 normal_close)
     mkdir -p "$home/temp"
     start_qrbmp

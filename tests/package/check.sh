@@ -49,6 +49,8 @@ for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets
     libqt6printsupport6 fonts-wqy-microhei; do
     [[ ", $depends," =~ ", $needed"(t64)?[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
+# ZXing's library, whichever the release has (libzxing2, libzxing3, ...).
+[[ ", $depends," =~ ,\ libzxing[0-9]+[\ ,] ]] || fail "Depends lacks ZXing's library: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "qt6-translations-l10n, qt6-wayland" ] || fail "Recommends: $recommends"
 
