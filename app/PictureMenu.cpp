@@ -28,6 +28,15 @@ TPictureMenu::TPictureMenu(QWidget* window, TImage* image)
     AddEntry(tr("P&rint…"), QKeySequence(Qt::CTRL | Qt::Key_P), &TPictureMenu::Print);
     UpdateEntries();
     image_->installEventFilter(this);
+
+    // Ctrl+C with the picture in focus copies it, as Copy Picture does.
+    auto* const copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    image_->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (picture_) Fenced([&] { CopyPicture(); });
+    });
 }
 
 void TPictureMenu::SetPicture(const PictureRecord* picture) {
@@ -67,10 +76,12 @@ void TPictureMenu::UpdateEntries() {
     for (QAction* const action : entries_) action->setEnabled(picture_.has_value());
 }
 
-bool TPictureMenu::OnPicture(const QPoint& point) const {
+QRect TPictureMenu::PictureRect() const {
     TPicture& shown = *image_->Picture();
-    return !shown.Empty() && shown.Bitmap()->Image().rect().contains(point);
+    return shown.Empty() ? QRect() : shown.Bitmap()->Image().rect();
 }
+
+bool TPictureMenu::OnPicture(const QPoint& point) const { return PictureRect().contains(point); }
 
 void TPictureMenu::CopyPicture() { ::CopyPicture(*picture_, false); }
 
@@ -90,6 +101,14 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ContextMenu: {
             const auto* const menuEvent = static_cast<QContextMenuEvent*>(event);
+            if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
+                // From the keys, wherever the pointer is: at the picture's
+                // visible part, once.
+                const QRect shown = PictureRect() & image_->rect();
+                if (shown.isEmpty()) return false;
+                if (!Menu()->isVisible()) Menu()->popup(image_->mapToGlobal(shown.center()));
+                return true;
+            }
             if (!OnPicture(menuEvent->pos())) return false;
             Menu()->popup(menuEvent->globalPos());
             return true;

@@ -3,7 +3,9 @@
 // As…", "Save Picture with Quiet Zone As…", "Print…"), each entry with a
 // mnemonic and a window-wide shortcut (Ctrl+Shift+C, Ctrl+Shift+Q,
 // Ctrl+Shift+T, Ctrl+S, Ctrl+Shift+S, Ctrl+P: none of them a key the edit box
-// or the size box uses), and dragging the picture into other programs.
+// or the size box uses), and dragging the picture into other programs. With
+// the picture in focus, the Menu key and Shift+F10 open the menu at the
+// picture and Ctrl+C copies it.
 // Copying, dragging, saving and printing live in PictureCopy, PictureDrag,
 // PictureSave and PicturePrint.
 //
@@ -15,6 +17,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -58,6 +61,8 @@ private:
     void SavePictureWithQuietZone();
     void Print();
 
+    // Where the image control shows its image, in the control; empty without one.
+    QRect PictureRect() const;
     // Whether `point` of the image control lies on the image it shows.
     bool OnPicture(const QPoint& point) const;
 

@@ -338,7 +338,7 @@ screen_reader)
     cat "$work/tree"
     for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
         "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
-        "ROLE_IMAGE | QR Code | $initial"; do
+        "ROLE_IMAGE | QR Code | $initial | focusable | ShowMenu"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 
@@ -348,6 +348,55 @@ screen_reader)
     xdotool key Return
     eventually description_is 'QR Code of "read aloud", 25 × 25 modules at 8 pixels' ||
         fail "after Enter the description is '$(screen_reader description)'"
+    # Tab to the picture: it is what has the focus, and read with its description.
+    xdotool key Tab Tab Tab
+    focused_is() { [ "$(screen_reader focused)" = "$1" ]; }
+    picture='ROLE_IMAGE | QR Code | QR Code of "read aloud", 25 × 25 modules at 8 pixels'
+    eventually focused_is "$picture" || fail "after Tab Tab Tab the focus is on '$(screen_reader focused)'"
+    ;;
+keyboard_menu)
+    # Tab to the picture; its menu from the Menu key and from Shift+F10,
+    # opened at the picture wherever the pointer is; Ctrl+C there copies.
+    mkdir -p "$home/temp"
+    "$xtool" maps >"$work/maps" &
+    pids+=($!)
+    eventually grep -q ready "$work/maps" || fail "cannot watch the screen"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    xdotool mousemove 1000 700
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    picture_left=$((X + 3)) picture_top=$((Y + 3))
+    xdotool windowfocus --sync "$window"
+    xdotool key Tab Tab Tab
+    clipboard_bmp() { xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp" 2>/dev/null; }
+    # The menu, opened by `$1`, lies on the picture (392 px at 8 px a module).
+    menu_opens() {
+        local before
+        before=$(grep -c mapped "$work/maps" || true)
+        xdotool key "$1"
+        menu_mapped() { [ "$(grep -c mapped "$work/maps")" -gt "$before" ]; }
+        eventually menu_mapped || fail "$1 opened no menu"
+        local menu
+        menu=$(grep mapped "$work/maps" | tail -n 1 | cut -d' ' -f2)
+        eval "$(xdotool getwindowgeometry --shell "$menu")"
+        [ "$X" -ge "$picture_left" ] && [ "$X" -lt $((picture_left + 392)) ] &&
+            [ "$Y" -ge "$picture_top" ] && [ "$Y" -lt $((picture_top + 392)) ] ||
+            fail "$1 opened the menu at $X,$Y, not on the picture at $picture_left,$picture_top"
+    }
+    menu_opens Menu
+    sleep 0.2
+    xdotool key p  # Copy &Picture
+    eventually clipboard_bmp || fail "the menu's P copied nothing"
+    cmp -s "$work/clip.bmp" "$output" || fail "the menu's P did not copy the picture"
+    menu_opens shift+F10
+    sleep 0.2
+    xdotool key Escape
+    echo "some text" | xclip -selection clipboard -i
+    sleep 0.2
+    xdotool key ctrl+c
+    eventually clipboard_bmp || fail "Ctrl+C on the picture copied nothing"
+    cmp -s "$work/clip.bmp" "$output" || fail "Ctrl+C did not copy the picture"
     ;;
 paste_code)
     # A picture of a code made by another tool, with its own quiet zone and
