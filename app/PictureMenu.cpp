@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "Controls.h"
+#include "Notice.h"
 #include "PictureCopy.h"
 #include "PictureDrag.h"
 #include "PicturePrint.h"
@@ -83,11 +84,25 @@ QRect TPictureMenu::PictureRect() const {
 
 bool TPictureMenu::OnPicture(const QPoint& point) const { return PictureRect().contains(point); }
 
-void TPictureMenu::CopyPicture() { ::CopyPicture(*picture_, false); }
+void TPictureMenu::CopyPicture() {
+    ::CopyPicture(*picture_, false);
+    Copied(tr("Picture copied"));
+}
 
-void TPictureMenu::CopyPictureWithQuietZone() { ::CopyPicture(*picture_, true); }
+void TPictureMenu::CopyPictureWithQuietZone() {
+    ::CopyPicture(*picture_, true);
+    Copied(tr("Picture with quiet zone copied"));
+}
 
-void TPictureMenu::CopyText() { ::CopyText(*picture_); }
+void TPictureMenu::CopyText() {
+    ::CopyText(*picture_);
+    Copied(tr("Text copied"));
+}
+
+void TPictureMenu::Copied(const QString& what) {
+    // Near the picture's top-left corner, where it is seen whatever the window's size.
+    ShowNotice(image_, QPoint(8, 8), what);
+}
 
 void TPictureMenu::SavePicture() { ::SavePicture(window_, tr("Save Picture As"), *picture_, false); }
 

@@ -5,7 +5,7 @@
 // Ctrl+Shift+T, Ctrl+S, Ctrl+Shift+S, Ctrl+P: none of them a key the edit box
 // or the size box uses), and dragging the picture into other programs. With
 // the picture in focus, the Menu key and Shift+F10 open the menu at the
-// picture and Ctrl+C copies it.
+// picture and Ctrl+C copies it. Each copy says so in a notice by the picture.
 // Copying, dragging, saving and printing live in PictureCopy, PictureDrag,
 // PictureSave and PicturePrint.
 //
@@ -60,6 +60,8 @@ private:
     void SavePicture();
     void SavePictureWithQuietZone();
     void Print();
+    // Says near the picture that `what` is on the clipboard now.
+    void Copied(const QString& what);
 
     // Where the image control shows its image, in the control; empty without one.
     QRect PictureRect() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "Bmp.h"
 #include "ChildProcess.h"
 #include "FormTest.h"
+#include "Notice.h"
 #include "OutputFile.h"
 #include "PictureDrag.h"
 #include "QrImageDecode.h"
@@ -265,6 +268,39 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
         EXPECT_EQ(Clipboard().text(), "before");
         EXPECT_FALSE(Clipboard().hasFormat("image/png"));
     }
+}
+
+// Each copy says what it copied, by the picture, in a notice that a screen
+// reader reads too; without a picture there is nothing to say.
+TEST_F(PictureExportTest, EachCopySaysWhatItCopied) {
+    const struct {
+        const char* entry;
+        const char* notice;
+    } cases[] = {
+        {"Copy Picture", "Picture copied"},
+        {"Copy Picture with Quiet Zone", "Picture with quiet zone copied"},
+        {"Copy Text", "Text copied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Trigger(c.entry);
+        EXPECT_EQ(NoticeShown(), c.notice);
+        QWidget* tip = nullptr;
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            if (window->windowType() == Qt::ToolTip && window->isVisible()) tip = window;
+        }
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(QRect(form_->Image1->mapToGlobal(QPoint(0, 0)), form_->Image1->size())
+                        .intersects(tip->geometry()))
+            << "not by the picture";
+        QAccessibleInterface* const read = QAccessible::queryAccessibleInterface(tip);
+        EXPECT_EQ(read->role(), QAccessible::ToolTip);
+        EXPECT_EQ(read->text(QAccessible::Name), c.notice);
+        QToolTip::hideText();
+    }
+    BackspaceInTheSizeField();
+    Trigger("Copy Text");
+    EXPECT_EQ(NoticeShown(), "");
 }
 
 // What a drag carries: the picture as "Copy Picture" gives it, and the file;
