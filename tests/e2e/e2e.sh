@@ -264,7 +264,7 @@ print_picture)
     start_qrbmp
     find_window
     decodes_to "$initial_text" || fail "no initial picture"
-    pdf_name=qr-https-www.example.org-products-catalog.pdf
+    pdf_name=qr-https-www.example.org-products.pdf
     # Ctrl+P and Return in the dialog, with no printer installed: the PDF goes
     # to home, and once there is a Documents folder, there.
     for folder in "$home" "$home/Documents"; do
