@@ -146,7 +146,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event) {
             if (!picture_) return false;
             // The drag runs an event loop of its own: it works on a copy.
             const PictureRecord picture = *picture_;
-            Fenced([&] { DragPicture(watched, picture); });
+            Fenced([&] { DragPicture(watched, picture, dragFiles_); });
             return true;
         }
         default:

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "DragFiles.h"
 #include "Picture.h"
 
 class QAction;
@@ -74,4 +75,5 @@ private:
     std::vector<QAction*> entries_;         // the menu's entries, in order
     QMenu* menu_ = nullptr;                 // made at its first opening
     std::optional<QPoint> pressedAt_;       // where a drag may start
+    TDragFiles dragFiles_;                  // the files drags carry
 };

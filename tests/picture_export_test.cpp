@@ -4,10 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "Bmp.h"
+#include "DragFiles.h"
 #include "ChildProcess.h"
 #include "FormTest.h"
 #include "Notice.h"
@@ -303,20 +309,45 @@ TEST_F(PictureExportTest, EachCopySaysWhatItCopied) {
     EXPECT_EQ(NoticeShown(), "");
 }
 
-// What a drag carries: the picture as "Copy Picture" gives it, and the file;
-// nothing after a picture of size 0.
-TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
+// What a drag carries: the picture as "Copy Picture" gives it, and a file
+// of the output file's bytes named like the picture, in a folder of its own
+// in the user's private runtime folder, never the output file; a drop still
+// being copied keeps its file while the next drag makes another.
+TEST_F(PictureExportTest, DragCarriesThePictureAndAFileNamedLikeIt) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+
     const auto file = ReadOutputFile();
     ASSERT_NE(form_->LastPicture(), nullptr);
-    const auto data = DragData(*form_->LastPicture());
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->data("image/bmp"), Bytes(file));
-    EXPECT_EQ(Png(*data), Shown());
-    EXPECT_FALSE(data->hasImage());
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
-
-    BackspaceInTheSizeField();
-    EXPECT_EQ(form_->LastPicture(), nullptr);
+    TDragFiles files;
+    QStringList dragged;
+    for (int drag = 0; drag < 3; ++drag) {
+        const auto data = DragData(*form_->LastPicture(), files);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data("image/bmp"), Bytes(file));
+        EXPECT_EQ(Png(*data), Shown());
+        EXPECT_FALSE(data->hasImage());
+        ASSERT_EQ(data->urls().size(), 1);
+        dragged << data->urls().front().toLocalFile();
+    }
+    for (const QString& path : dragged) {
+        EXPECT_EQ(QFileInfo(path).fileName(), "qr-https-www.example.org-products.bmp");
+        EXPECT_TRUE(path.startsWith(runtime.path() + '/')) << path.toStdString();
+        EXPECT_NE(path, QString::fromStdString(OutputFile().string()));
+    }
+    EXPECT_EQ(QSet<QString>(dragged.begin(), dragged.end()).size(), 3) << "a file per drag";
+    EXPECT_FALSE(QFile::exists(dragged[0])) << "the drags before the last are cleared";
+    QFile last(dragged[1]);
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly)) << "the last drag's file went";
+    EXPECT_EQ(last.readAll(), Bytes(file));
+    const QString root = QFileInfo(QFileInfo(dragged[2]).path()).path();
+    EXPECT_EQ(QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions()) << "others may look into " << root.toStdString();
+    EXPECT_EQ(ReadOutputFile(), file);
 }
 
 }  // namespace
