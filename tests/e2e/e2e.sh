@@ -418,6 +418,33 @@ paste_code)
     xdotool key Return
     eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
+drop_code)
+    # A file manager's drop of a picture file, on the picture's area and on
+    # the text field, driven through XDND by xtool.
+    needs qrencode
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    dropped='Dropped from a file manager'
+    qrencode -t PNG -l L -m 2 -s 3 -o "$work/dropped code.png" "$dropped"
+    cp "$output" "$work/before.bmp"
+    "$xtool" drop "$window" 100 100 "file://$work/dropped%20code.png" || fail "the window took no drop"
+    sleep 1
+    cmp -s "$output" "$work/before.bmp" || fail "the drop made a picture"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    eventually decodes_to "$dropped" || fail "after the drop and Enter the file holds '$(decoded)'"
+
+    on_field=$(printf 'Ünïcode on the field %s' '한')
+    qrencode -t PNG -l H -o "$work/field.png" "$on_field"
+    "$xtool" drop "$window" 100 $((HEIGHT - 10)) "file://$work/field.png" || fail "the field took no drop"
+    sleep 1
+    xdotool key Return
+    eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
+    ;;
 normal_close)
     mkdir -p "$home/temp"
     start_qrbmp
