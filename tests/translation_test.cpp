@@ -15,11 +15,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <string>
 
 #include "ChildProcess.h"
+#include "CodeIntake.h"
 #include "FormTest.h"
+#include "Notice.h"
 #include "SampleTexts.h"
 #include "Stop.h"
 
@@ -130,6 +133,21 @@ TEST_F(KoreanTest, QtsOwnDialogsAreKorean) {
     Entry("다른 이름으로 그림 저장(S)…")->trigger();
     EXPECT_EQ(dialogButtons.join(" | ").toStdString(), "저장(&S) | 취소");
     EXPECT_EQ(questionButtons.join(" | ").toStdString(), "예(&Y) | 아니요(&N)");
+}
+
+// The notices of a copy and of a reading.
+TEST_F(KoreanTest, NoticesAreKorean) {
+    Show();
+    Entry("텍스트 복사(T)")->trigger();
+    EXPECT_EQ(NoticeShown().toStdString(), "텍스트를 복사했습니다");
+
+    QImage blank(64, 64, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QApplication::clipboard()->setImage(blank);
+    QSignalSpy done(form_->Edit1->findChild<TCodeIntake*>(), &TCodeIntake::ReadingDone);
+    QTest::keyClick(form_->Edit1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(NoticeShown().toStdString(), "그림에서 QR 코드를 찾지 못했습니다");
 }
 
 }  // namespace
