@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -163,6 +164,21 @@ TEST_F(CodeIntakeTest, DroppedFilesAreRead) {
     QApplication::sendEvent(form_->Edit1, &drop);
     EXPECT_EQ(form_->Edit1->Text(), "typed and dropped text");
     EXPECT_EQ(ReadOutputFile(), before_);
+}
+
+// A large photo is read beside the window: its events go on meanwhile.
+TEST_F(CodeIntakeTest, ALargePhotoDoesNotHoldTheWindowUp) {
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    QPainter(&photo).drawImage(2500, 1800, Codes({"in a large photo"}, 8));
+    QApplication::clipboard()->setImage(photo);
+    int turns = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++turns; });
+    timer.start(1);
+    ASSERT_TRUE(Read([&] { Paste(); }));
+    EXPECT_EQ(form_->Edit1->Text(), "in a large photo");
+    EXPECT_GT(turns, 2) << "the event loop stood still while the photo was read";
 }
 
 }  // namespace
