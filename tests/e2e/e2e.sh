@@ -418,6 +418,30 @@ paste_code)
     xdotool key Return
     eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
+wayland_paste_code)
+    # The same on Wayland: a picture that wl-copy offers, pasted with Ctrl+V.
+    needs qrencode wl-copy
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_weston
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    pasted='Pasted on Wayland'
+    qrencode -t PNG -l Q -m 4 -s 4 -o "$work/code.png" "$pasted"
+    XDG_RUNTIME_DIR="$work/run" wl-copy --type image/png <"$work/code.png"
+    # wl-copy took the keyboard to set the clipboard: a click on the picture
+    # gives it back, the focus still in the text field. A loaded machine may
+    # take a second try.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 1 $((50 + 2 * attempt))
+        xdotool key --clearmodifiers ctrl+v
+        sleep 1
+        xdotool key Return
+        soon decodes_to "$pasted" && break
+    done
+    decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    ;;
 drop_code)
     # A file manager's drop of a picture file, on the picture's area and on
     # the text field, driven through XDND by xtool.
