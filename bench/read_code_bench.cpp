@@ -51,7 +51,7 @@ QImage Photo(const QImage& code) {
 
 void Read(benchmark::State& state, const QImage& picture, int found) {
     for (auto _ : state) {
-        const CodeReading reading = ReadQrCodes(picture);
+        CodeReading reading = ReadQrCodes(picture);  // not const: DoNotOptimize takes a reference
         if (reading.found != found) state.SkipWithError("the code was not read");
         benchmark::DoNotOptimize(reading.found);
     }
@@ -66,7 +66,7 @@ void Grey(benchmark::State& state, const QImage& picture, int /*found*/) {
 
 void ReadFile(benchmark::State& state, const QString& file) {
     for (auto _ : state) {
-        const CodeReading reading = ReadQrCodeFile(file);
+        CodeReading reading = ReadQrCodeFile(file);
         if (reading.found != 1) state.SkipWithError("the code was not read");
         benchmark::DoNotOptimize(reading.found);
     }
