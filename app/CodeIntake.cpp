@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "Events.h"
 #include "Notice.h"
 
 TCodeIntake::TCodeIntake(QLineEdit* field, const std::vector<QWidget*>& dropTargets)
@@ -59,10 +60,18 @@ void TCodeIntake::Start(std::function<CodeReading()> read) {
     std::erase_if(threads_, [](const auto& thread) { return thread->isFinished(); });
     const unsigned serial = ++serial_;
     threads_.emplace_back(QThread::create([this, read = std::move(read), serial] {
+        // Nothing may escape a thread's function; a picture too large to
+        // decode reads as one that does not load.
+        CodeReading reading;
+        try {
+            reading = read();
+        } catch (...) {
+            reading = {};
+        }
         // The destructor waits for this thread, so `this` outlives the call;
         // the result is handed over on this object's own thread.
         QMetaObject::invokeMethod(
-            this, [this, reading = read(), serial] { Finish(reading, serial); },
+            this, [this, reading = std::move(reading), serial] { Fenced([&] { Finish(reading, serial); }); },
             Qt::QueuedConnection);
     }));
     threads_.back()->start(QThread::LowPriority);
@@ -89,6 +98,12 @@ void TCodeIntake::Finish(const CodeReading& reading, unsigned serial) {
 }
 
 bool TCodeIntake::eventFilter(QObject* watched, QEvent* event) {
+    bool taken = false;
+    Fenced([&] { taken = Filter(watched, event); });
+    return taken;
+}
+
+bool TCodeIntake::Filter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
             return watched == field_ && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&

@@ -39,6 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // eventFilter's work, inside the event fence: true when it took the event.
+    bool Filter(QObject* watched, QEvent* event);
     // Reads the clipboard's picture; false when the clipboard holds text or no picture.
     bool PastePicture();
     // The way to read what `data` carries as a picture (a picture file first);
