@@ -71,7 +71,10 @@ void TCodeIntake::Start(std::function<CodeReading()> read) {
         // The destructor waits for this thread, so `this` outlives the call;
         // the result is handed over on this object's own thread.
         QMetaObject::invokeMethod(
-            this, [this, reading = std::move(reading), serial] { Fenced([&] { Finish(reading, serial); }); },
+            this,
+            [this, reading = std::move(reading), serial] {
+                Fenced([&] { Finish(reading, serial); });
+            },
             Qt::QueuedConnection);
     }));
     threads_.back()->start(QThread::LowPriority);
@@ -106,12 +109,13 @@ bool TCodeIntake::eventFilter(QObject* watched, QEvent* event) {
 bool TCodeIntake::Filter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
-            return watched == field_ && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
-                   PastePicture();
+            return watched == field_ &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && PastePicture();
         case QEvent::DragEnter:
             // Looked at once, as the drag comes in: asking again at every move
             // would fetch the bytes from the dragging program each time.
-            dragCarriesPicture_ = static_cast<bool>(PictureIn(static_cast<QDropEvent*>(event)->mimeData()));
+            dragCarriesPicture_ =
+                static_cast<bool>(PictureIn(static_cast<QDropEvent*>(event)->mimeData()));
             [[fallthrough]];
         case QEvent::DragMove: {
             if (!dragCarriesPicture_) return false;  // text, say, for the field

@@ -21,8 +21,8 @@ QString TDragFiles::Write(const QString& name, std::span<const std::uint8_t> byt
     if (!QDir().mkdir(folder)) return {};
     QFile file(folder + '/' + name);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.flush()) {
         file.remove();
         return {};

@@ -28,7 +28,8 @@ QImage Code(const std::string& text, int module, int margin) {
     for (int y = 0; y < code->width; ++y) {
         for (int x = 0; x < code->width; ++x) {
             if (code->data[y * code->width + x] & 1) {
-                painter.fillRect((x + margin) * module, (y + margin) * module, module, module, Qt::black);
+                painter.fillRect((x + margin) * module, (y + margin) * module, module, module,
+                                 Qt::black);
             }
         }
     }
@@ -92,9 +93,10 @@ int main(int argc, char** argv) {
                     {"photo 4000x3000", photo, 1},
                     {"photo 4000x3000, no code", empty, 0}};
     for (const auto& p : pictures) {
-        for (const auto& [what, body] : {std::pair{"read", &Read}, std::pair{"floor (grey)", &Grey}}) {
-            benchmark::RegisterBenchmark((std::string(what) + ": " + p.name).c_str(), body, p.picture,
-                                         p.found)
+        for (const auto& [what, body] :
+             {std::pair{"read", &Read}, std::pair{"floor (grey)", &Grey}}) {
+            benchmark::RegisterBenchmark((std::string(what) + ": " + p.name).c_str(), body,
+                                         p.picture, p.found)
                 ->Unit(benchmark::kMillisecond)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);

@@ -5,8 +5,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
-#include <QTest>
 #include <QString>
+#include <QTest>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +139,8 @@ TEST_F(AccessibilityTest, PictureIsTheLastTabStopWithAFrameBesideItsPixels) {
     const QImage focused = form_->grab().toImage();
     EXPECT_EQ(focused.copy(image), unfocused.copy(image)) << "the frame covers the picture";
     const QColor highlight = form_->palette().color(QPalette::Highlight);
-    for (const QPoint outside : {image.topLeft() - QPoint(1, 1), image.bottomRight() + QPoint(1, 1)}) {
+    for (const QPoint outside :
+         {image.topLeft() - QPoint(1, 1), image.bottomRight() + QPoint(1, 1)}) {
         EXPECT_EQ(focused.pixelColor(outside), highlight) << "no frame at " << outside.x();
         EXPECT_NE(unfocused.pixelColor(outside), highlight);
     }

@@ -37,7 +37,8 @@ QImage Codes(const std::vector<std::string>& texts, int module = 3) {
         for (int y = 0; y < code->width; ++y) {
             for (int x = 0; x < code->width; ++x) {
                 if (code->data[y * code->width + x] & 1) {
-                    painter.fillRect(left + (x + 4) * module, (y + 4) * module, module, module, Qt::black);
+                    painter.fillRect(left + (x + 4) * module, (y + 4) * module, module, module,
+                                     Qt::black);
                 }
             }
         }
@@ -87,8 +88,7 @@ TEST_F(CodeIntakeTest, PicturesReplaceTheTextAndSayWhatWasFound) {
         {"one", Codes({"one code"}), "one code", "QR Code read: Enter makes its picture"},
         {"three", Codes({"small", "middle", "largest"}), "largest",
          "3 QR Codes found; the largest was read"},
-        {"none", Codes({}), kWebAddress.c_str(),
-         "No QR Code found in the picture"},
+        {"none", Codes({}), kWebAddress.c_str(), "No QR Code found in the picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +131,8 @@ TEST_F(CodeIntakeTest, DroppedFilesAreRead) {
     QTemporaryDir folder;
     const QString picture = folder.filePath("code.jpg");
     ASSERT_TRUE(Codes({"from a dropped file"}, 6).save(picture, "JPEG", 95));
-    for (QWidget* const on : {static_cast<QWidget*>(form_.get()), static_cast<QWidget*>(form_->Edit1)}) {
+    for (QWidget* const on :
+         {static_cast<QWidget*>(form_.get()), static_cast<QWidget*>(form_->Edit1)}) {
         form_->Edit1->SetText("before");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(picture)});
@@ -159,7 +160,8 @@ TEST_F(CodeIntakeTest, DroppedFilesAreRead) {
     form_->Edit1->end(false);
     QDropEvent drop(QPoint(form_->Edit1->width() - 2, 5), Qt::CopyAction, &text, Qt::LeftButton,
                     Qt::NoModifier);
-    QDragEnterEvent enter(drop.position().toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(drop.position().toPoint(), Qt::CopyAction, &text, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(form_->Edit1, &enter);
     QApplication::sendEvent(form_->Edit1, &drop);
     EXPECT_EQ(form_->Edit1->Text(), "typed and dropped text");

@@ -48,7 +48,8 @@ QImage Drawn(const std::string& text, int module, int margin, QColor dark = Qt::
     for (int y = 0; y < code->width; ++y) {
         for (int x = 0; x < code->width; ++x) {
             if (code->data[y * code->width + x] & 1) {
-                painter.fillRect((x + margin) * module, (y + margin) * module, module, module, dark);
+                painter.fillRect((x + margin) * module, (y + margin) * module, module, module,
+                                 dark);
             }
         }
     }
@@ -124,9 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"NoMarginOnePixel", Drawn("no margin", 1, 0), 1, "no margin"},
         PictureCase{"NoMarginEightPixels", Drawn("no margin, 8 px", 8, 0), 1, "no margin, 8 px"},
         PictureCase{"Transparent",
-                    Drawn("on nothing", 6, 4, Qt::black, Qt::transparent,
-                          QImage::Format_ARGB32),
-                    1, "on nothing"},
+                    Drawn("on nothing", 6, 4, Qt::black, Qt::transparent, QImage::Format_ARGB32), 1,
+                    "on nothing"},
         PictureCase{"DarkBlueOnYellow", Drawn("colours", 6, 4, QColor(0, 0, 96), Qt::yellow), 1,
                     "colours"},
         PictureCase{"TurnedAQuarter", Turned(Drawn("turned", 6, 4), 90), 1, "turned"},
@@ -149,16 +149,17 @@ QByteArray Gif(const QImage& image) {
         for (const int byte : bytes) gif += static_cast<char>(byte);
     };
     const int w = image.width(), h = image.height();
-    append({w & 0xFF, w >> 8, h & 0xFF, h >> 8, 0x80, 0, 0});        // a 2-colour table:
-    append({0, 0, 0, 0xFF, 0xFF, 0xFF});                             // black, white
+    append({w & 0xFF, w >> 8, h & 0xFF, h >> 8, 0x80, 0, 0});          // a 2-colour table:
+    append({0, 0, 0, 0xFF, 0xFF, 0xFF});                               // black, white
     append({',', 0, 0, 0, 0, w & 0xFF, w >> 8, h & 0xFF, h >> 8, 0});  // the image,
-    append({2});                                                     // LZW code size 2
+    append({2});                                                       // LZW code size 2
     QByteArray codes;
     std::uint32_t bits = 0;
     int count = 0;
     const auto put = [&](unsigned code) {
         bits |= code << count;
-        for (count += 3; count >= 8; count -= 8, bits >>= 8) codes += static_cast<char>(bits & 0xFF);
+        for (count += 3; count >= 8; count -= 8, bits >>= 8)
+            codes += static_cast<char>(bits & 0xFF);
     };
     int pixels = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -223,8 +224,8 @@ struct TextCase {
     const char* name;
     const char* locale;  // LC_ALL
     std::string bytes;
-    unsigned eci;        // 0 for none
-    std::string field;   // UTF-8
+    unsigned eci;       // 0 for none
+    std::string field;  // UTF-8
 };
 
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
@@ -260,16 +261,16 @@ TEST_P(ReadingTextTest, TheFieldGetsTheCodesText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadingTextTest,
-    testing::Values(
-        TextCase{"Utf8", "C.UTF-8", "한국어 text", 0, "한국어 text"},
-        // Another tool's UTF-8 in a Latin-1 session: read as Latin-1, so that
-        // Enter writes the same bytes again.
-        TextCase{"Utf8InLatin1", "de_DE.ISO-8859-1", "한", 0, "\xc3\xad\xc2\x95\xc2\x9c"},
-        TextCase{"EucKr", "ko_KR.EUC-KR", "\xc7\xd1\xb1\xb9", 0, "한국"},
-        // A code that says its bytes are UTF-8 is read as UTF-8 in any session.
-        TextCase{"Utf8DeclaredInLatin1", "de_DE.ISO-8859-1", "한국어", 26, "한국어"},
-        // Bytes the C locale cannot give back: ZXing's reading.
-        TextCase{"Utf8InC", "C", "é", 0, "é"}),
+    testing::Values(TextCase{"Utf8", "C.UTF-8", "한국어 text", 0, "한국어 text"},
+                    // Another tool's UTF-8 in a Latin-1 session: read as Latin-1, so that
+                    // Enter writes the same bytes again.
+                    TextCase{"Utf8InLatin1", "de_DE.ISO-8859-1", "한", 0,
+                             "\xc3\xad\xc2\x95\xc2\x9c"},
+                    TextCase{"EucKr", "ko_KR.EUC-KR", "\xc7\xd1\xb1\xb9", 0, "한국"},
+                    // A code that says its bytes are UTF-8 is read as UTF-8 in any session.
+                    TextCase{"Utf8DeclaredInLatin1", "de_DE.ISO-8859-1", "한국어", 26, "한국어"},
+                    // Bytes the C locale cannot give back: ZXing's reading.
+                    TextCase{"Utf8InC", "C", "é", 0, "é"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

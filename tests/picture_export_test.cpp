@@ -4,9 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "Bmp.h"
-#include "DragFiles.h"
 #include "ChildProcess.h"
+#include "DragFiles.h"
 #include "FormTest.h"
 #include "Notice.h"
 #include "OutputFile.h"
@@ -344,9 +344,11 @@ TEST_F(PictureExportTest, DragCarriesThePictureAndAFileNamedLikeIt) {
     ASSERT_TRUE(last.open(QIODevice::ReadOnly)) << "the last drag's file went";
     EXPECT_EQ(last.readAll(), Bytes(file));
     const QString root = QFileInfo(QFileInfo(dragged[2]).path()).path();
-    EXPECT_EQ(QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                               QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions()) << "others may look into " << root.toStdString();
+    EXPECT_EQ(
+        QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions())
+        << "others may look into " << root.toStdString();
     EXPECT_EQ(ReadOutputFile(), file);
 }
 

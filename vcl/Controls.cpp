@@ -53,11 +53,13 @@ void TImage::keyPressEvent(QKeyEvent* event) {
 }
 
 void TImage::PlaceFocusFrame() {
-    if (focusFrame_ != nullptr) static_cast<FocusFrame*>(focusFrame_)->Surround(geometry(), kFocusFrameWidth);
+    if (focusFrame_ != nullptr)
+        static_cast<FocusFrame*>(focusFrame_)->Surround(geometry(), kFocusFrameWidth);
 }
 
 void TImage::focusInEvent(QFocusEvent* event) {
-    if (focusFrame_ == nullptr && parentWidget() != nullptr) focusFrame_ = new FocusFrame(parentWidget());
+    if (focusFrame_ == nullptr && parentWidget() != nullptr)
+        focusFrame_ = new FocusFrame(parentWidget());
     PlaceFocusFrame();
     if (focusFrame_ != nullptr) focusFrame_->show();
     QWidget::focusInEvent(event);

@@ -15,19 +15,19 @@
 //                        does) over WINDOW and drops it at (X, Y) in it,
 //                        through the XDND protocol; fails when WINDOW does
 //                        not take the drop or does not finish it in 5 s
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <sys/select.h>
 
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -134,7 +134,8 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
 
     // The source: a window of our own, owning the drag's selection from a
     // server time, which the target asks for the data with.
-    const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window source =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, source, PropertyChangeMask);
     XChangeProperty(display, source, atom("WM_NAME"), XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>("xtool"), 5);
@@ -165,7 +166,8 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
     };
     int rootX = 0, rootY = 0;
     Window child;
-    XTranslateCoordinates(display, target, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTranslateCoordinates(display, target, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
 
     send("XdndEnter", version << 24, static_cast<long>(uriList), 0, 0);
     send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, static_cast<long>(time),
@@ -184,19 +186,21 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
             reply.xselection.property = request.property;
             if (request.target == uriList) {
                 XChangeProperty(display, request.requestor, request.property, uriList, 8,
-                                PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(data.data()),
                                 static_cast<int>(data.size()));
             } else if (request.target == targets) {
                 const Atom offered[] = {targets, uriList};
                 XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
-                                PropModeReplace, reinterpret_cast<const unsigned char*>(offered), 2);
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(offered),
+                                2);
             } else {
                 reply.xselection.property = None;
             }
             XSendEvent(display, request.requestor, False, NoEventMask, &reply);
             XFlush(display);
-        } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus") &&
-                   !dropped) {
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == atom("XdndStatus") && !dropped) {
             if ((event.xclient.data.l[1] & 1) == 0) {
                 send("XdndLeave", 0, 0, 0, 0);
                 std::fprintf(stderr, "xtool: the window refused the drop\n");
@@ -204,7 +208,8 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
             }
             send("XdndDrop", 0, static_cast<long>(time), 0, 0);
             dropped = true;
-        } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == atom("XdndFinished")) {
             return 0;
         }
     }
