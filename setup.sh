@@ -6,15 +6,18 @@ set -euo pipefail
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
   cmake ninja-build g++ pkg-config file
-  # the program
-  qt6-base-dev libqrencode-dev fonts-wqy-microhei
+  # the program; it reads QR Codes in with ZXing
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev
+  # Qt's own texts in the user's language (the package recommends it)
+  qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time
   librsvg2-bin
   # translations
   qt6-tools-dev qt6-l10n-tools
   # tests and benchmarks
-  libgtest-dev libbenchmark-dev libzxing-dev
-  # the PNG benchmark's floor: a whole command-line encoder making its PNG
+  libgtest-dev libbenchmark-dev
+  # QR Code pictures made by another tool, to read in, and the PNG
+  # benchmark's floor: a whole command-line encoder making its PNG
   qrencode
   # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
   poppler-utils

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AnsiText.h"
+#include "CodeIntake.h"
 #include "HeapAtRest.h"
 #include "PictureDescription.h"
 #include "PictureMenu.h"
@@ -30,6 +31,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     ComboBox_PixelSize->OnChange = {this, &TForm1::ComboBox_PixelSizeChange};
 
     menu_ = new TPictureMenu(this, Image1);
+    new TCodeIntake(Edit1, {this, ComboBox_PixelSize->lineEdit()});  // owned by Edit1
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {

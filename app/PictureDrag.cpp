@@ -3,8 +3,9 @@
 #include <QDrag>
 #include <QPixmap>
 
-#include "OutputFile.h"
+#include "DragFiles.h"
 #include "PictureCopy.h"
+#include "PictureNames.h"
 
 namespace {
 
@@ -12,13 +13,14 @@ constexpr int kDragPictureSide = 64;
 
 }  // namespace
 
-std::unique_ptr<QMimeData> DragData(const PictureRecord& picture) {
-    return PictureMimeData(picture, false, QString::fromStdString(NativePath(kOutputPath)));
+std::unique_ptr<QMimeData> DragData(const PictureRecord& picture, TDragFiles& files) {
+    return PictureMimeData(picture, false,
+                           files.Write(PictureFileName(picture.text, "bmp"), picture.bmp));
 }
 
-void DragPicture(QObject* source, const PictureRecord& picture) {
+void DragPicture(QObject* source, const PictureRecord& picture, TDragFiles& files) {
     auto* const drag = new QDrag(source);
-    drag->setMimeData(DragData(picture).release());
+    drag->setMimeData(DragData(picture, files).release());
     drag->setPixmap(QPixmap::fromImage(PictureImage(picture.modules, picture.pixelSize, 0))
                         .scaled(kDragPictureSide, kDragPictureSide, Qt::KeepAspectRatio));
     drag->exec(Qt::CopyAction);

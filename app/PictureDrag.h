@@ -8,10 +8,14 @@
 
 class QObject;
 
-// What dragging `picture` carries: what Copy Picture copies, and the output
-// file as text/uri-list.
-std::unique_ptr<QMimeData> DragData(const PictureRecord& picture);
+class TDragFiles;
+
+// What dragging `picture` carries: what Copy Picture copies, and a file of
+// the output file's bytes named like the proposed save name
+// (qr-<text>.bmp), made in `files`, as text/uri-list (none when it could not
+// be made).
+std::unique_ptr<QMimeData> DragData(const PictureRecord& picture, TDragFiles& files);
 
 // Drags `picture` from `source` until it is dropped or the drag is given up,
-// with a small copy of it under the pointer.
-void DragPicture(QObject* source, const PictureRecord& picture);
+// with a small copy of it under the pointer; only ever as a copy.
+void DragPicture(QObject* source, const PictureRecord& picture, TDragFiles& files);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "Controls.h"
+#include "Notice.h"
 #include "PictureCopy.h"
 #include "PictureDrag.h"
 #include "PicturePrint.h"
@@ -28,6 +29,15 @@ TPictureMenu::TPictureMenu(QWidget* window, TImage* image)
     AddEntry(tr("P&rint…"), QKeySequence(Qt::CTRL | Qt::Key_P), &TPictureMenu::Print);
     UpdateEntries();
     image_->installEventFilter(this);
+
+    // Ctrl+C with the picture in focus copies it, as Copy Picture does.
+    auto* const copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    image_->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (picture_) Fenced([&] { CopyPicture(); });
+    });
 }
 
 void TPictureMenu::SetPicture(const PictureRecord* picture) {
@@ -67,16 +77,32 @@ void TPictureMenu::UpdateEntries() {
     for (QAction* const action : entries_) action->setEnabled(picture_.has_value());
 }
 
-bool TPictureMenu::OnPicture(const QPoint& point) const {
+QRect TPictureMenu::PictureRect() const {
     TPicture& shown = *image_->Picture();
-    return !shown.Empty() && shown.Bitmap()->Image().rect().contains(point);
+    return shown.Empty() ? QRect() : shown.Bitmap()->Image().rect();
 }
 
-void TPictureMenu::CopyPicture() { ::CopyPicture(*picture_, false); }
+bool TPictureMenu::OnPicture(const QPoint& point) const { return PictureRect().contains(point); }
 
-void TPictureMenu::CopyPictureWithQuietZone() { ::CopyPicture(*picture_, true); }
+void TPictureMenu::CopyPicture() {
+    ::CopyPicture(*picture_, false);
+    Copied(tr("Picture copied"));
+}
 
-void TPictureMenu::CopyText() { ::CopyText(*picture_); }
+void TPictureMenu::CopyPictureWithQuietZone() {
+    ::CopyPicture(*picture_, true);
+    Copied(tr("Picture with quiet zone copied"));
+}
+
+void TPictureMenu::CopyText() {
+    ::CopyText(*picture_);
+    Copied(tr("Text copied"));
+}
+
+void TPictureMenu::Copied(const QString& what) {
+    // Near the picture's top-left corner, where it is seen whatever the window's size.
+    ShowNotice(image_, QPoint(8, 8), what);
+}
 
 void TPictureMenu::SavePicture() { ::SavePicture(window_, tr("Save Picture As"), *picture_, false); }
 
@@ -90,6 +116,14 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ContextMenu: {
             const auto* const menuEvent = static_cast<QContextMenuEvent*>(event);
+            if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
+                // From the keys, wherever the pointer is: at the picture's
+                // visible part, once.
+                const QRect shown = PictureRect() & image_->rect();
+                if (shown.isEmpty()) return false;
+                if (!Menu()->isVisible()) Menu()->popup(image_->mapToGlobal(shown.center()));
+                return true;
+            }
             if (!OnPicture(menuEvent->pos())) return false;
             Menu()->popup(menuEvent->globalPos());
             return true;
@@ -112,7 +146,7 @@ bool TPictureMenu::eventFilter(QObject* watched, QEvent* event) {
             if (!picture_) return false;
             // The drag runs an event loop of its own: it works on a copy.
             const PictureRecord picture = *picture_;
-            Fenced([&] { DragPicture(watched, picture); });
+            Fenced([&] { DragPicture(watched, picture, dragFiles_); });
             return true;
         }
         default:

@@ -3,7 +3,9 @@
 // As…", "Save Picture with Quiet Zone As…", "Print…"), each entry with a
 // mnemonic and a window-wide shortcut (Ctrl+Shift+C, Ctrl+Shift+Q,
 // Ctrl+Shift+T, Ctrl+S, Ctrl+Shift+S, Ctrl+P: none of them a key the edit box
-// or the size box uses), and dragging the picture into other programs.
+// or the size box uses), and dragging the picture into other programs. With
+// the picture in focus, the Menu key and Shift+F10 open the menu at the
+// picture and Ctrl+C copies it. Each copy says so in a notice by the picture.
 // Copying, dragging, saving and printing live in PictureCopy, PictureDrag,
 // PictureSave and PicturePrint.
 //
@@ -15,10 +17,12 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <optional>
 #include <vector>
 
+#include "DragFiles.h"
 #include "Picture.h"
 
 class QAction;
@@ -57,7 +61,11 @@ private:
     void SavePicture();
     void SavePictureWithQuietZone();
     void Print();
+    // Says near the picture that `what` is on the clipboard now.
+    void Copied(const QString& what);
 
+    // Where the image control shows its image, in the control; empty without one.
+    QRect PictureRect() const;
     // Whether `point` of the image control lies on the image it shows.
     bool OnPicture(const QPoint& point) const;
 
@@ -67,4 +75,5 @@ private:
     std::vector<QAction*> entries_;         // the menu's entries, in order
     QMenu* menu_ = nullptr;                 // made at its first opening
     std::optional<QPoint> pressedAt_;       // where a drag may start
+    TDragFiles dragFiles_;                  // the files drags carry
 };

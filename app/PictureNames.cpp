@@ -23,8 +23,16 @@ bool NameCharacter(char32_t c) {
 
 QString PictureFileName(const QString& text, const QString& extension) {
     const QList<uint> characters = text.toUcs4();
+    qsizetype kept = std::min<qsizetype>(characters.size(), kNameCharacters);
+    // Whole words only: a cut inside a word goes back to the word's start,
+    // unless the word is all there is.
+    if (kept < characters.size() && QChar::isLetterOrNumber(characters[kept])) {
+        qsizetype start = kept;
+        while (start > 0 && QChar::isLetterOrNumber(characters[start - 1])) --start;
+        if (start > 0) kept = start;
+    }
     QString name;
-    for (const uint c : characters.first(std::min<qsizetype>(characters.size(), kNameCharacters))) {
+    for (const uint c : characters.first(kept)) {
         const char32_t character = c;
         name += NameCharacter(character) ? QString::fromUcs4(&character, 1) : QStringLiteral("-");
     }

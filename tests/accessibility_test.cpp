@@ -4,8 +4,9 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QTest>
+#include <QMenu>
 #include <QString>
+#include <QTest>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,8 @@ TEST_F(AccessibilityTest, PictureIsAnImageDescribedByWhatItHolds) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->role(), QAccessible::Graphic);
     EXPECT_EQ(picture->text(QAccessible::Name), "QR Code");
-    EXPECT_FALSE(picture->state().focusable);
+    EXPECT_TRUE(picture->state().focusable);
+    EXPECT_TRUE(picture->state().hasPopup);
     QAccessibleImageInterface* const image = picture->imageInterface();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Description(form_->Image1), "");
@@ -151,6 +153,44 @@ TEST_F(AccessibilityTest, SizeBoxIsAComboBoxWithItsListOfSizes) {
     form_->ComboBox_PixelSize->SetItemIndex(2);
     EXPECT_EQ(box->text(QAccessible::Value), "3");
     EXPECT_EQ(box->text(QAccessible::Name), "Pixel size");
+}
+
+// Tab goes from the text to the button, the size and then the picture, which
+// shows a frame around itself and not over its own pixels; its "Show Menu"
+// action opens the menu a screen reader announces it has.
+TEST_F(AccessibilityTest, PictureIsTheLastTabStopWithAFrameBesideItsPixels) {
+    Show();
+    QWidget* const order[] = {form_->Edit1, form_->Button1, form_->ComboBox_PixelSize,
+                              form_->Image1, form_->Edit1};
+    EXPECT_EQ(QApplication::focusWidget(), order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after Tab " << i;
+    }
+
+    const QRect image = form_->Image1->geometry();
+    const QImage unfocused = form_->grab().toImage();
+    form_->Image1->setFocus(Qt::TabFocusReason);
+    const QImage focused = form_->grab().toImage();
+    EXPECT_EQ(focused.copy(image), unfocused.copy(image)) << "the frame covers the picture";
+    const QColor highlight = form_->palette().color(QPalette::Highlight);
+    for (const QPoint outside :
+         {image.topLeft() - QPoint(1, 1), image.bottomRight() + QPoint(1, 1)}) {
+        EXPECT_EQ(focused.pixelColor(outside), highlight) << "no frame at " << outside.x();
+        EXPECT_NE(unfocused.pixelColor(outside), highlight);
+    }
+    form_->Edit1->setFocus();
+    EXPECT_NE(form_->grab().toImage().pixelColor(image.topLeft() - QPoint(1, 1)), highlight)
+        << "the frame stays after the focus left";
+
+    QAccessibleInterface* const picture = Accessible(form_->Image1);
+    ASSERT_TRUE(picture->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    picture->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 6);
+    menu->close();
 }
 
 }  // namespace

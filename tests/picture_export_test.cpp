@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <clocale>
 #include <cstdio>
@@ -17,7 +24,9 @@
 
 #include "Bmp.h"
 #include "ChildProcess.h"
+#include "DragFiles.h"
 #include "FormTest.h"
+#include "Notice.h"
 #include "OutputFile.h"
 #include "PictureDrag.h"
 #include "QrImageDecode.h"
@@ -270,20 +279,80 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
     }
 }
 
-// What a drag carries: the picture as "Copy Picture" gives it, and the file;
-// nothing after a picture of size 0.
-TEST_F(PictureExportTest, DragCarriesThePictureAndTheOutputFile) {
+// Each copy says what it copied, by the picture, in a notice that a screen
+// reader reads too; without a picture there is nothing to say.
+TEST_F(PictureExportTest, EachCopySaysWhatItCopied) {
+    const struct {
+        const char* entry;
+        const char* notice;
+    } cases[] = {
+        {"Copy Picture", "Picture copied"},
+        {"Copy Picture with Quiet Zone", "Picture with quiet zone copied"},
+        {"Copy Text", "Text copied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Trigger(c.entry);
+        EXPECT_EQ(NoticeShown(), c.notice);
+        QWidget* tip = nullptr;
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            if (window->windowType() == Qt::ToolTip && window->isVisible()) tip = window;
+        }
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(QRect(form_->Image1->mapToGlobal(QPoint(0, 0)), form_->Image1->size())
+                        .intersects(tip->geometry()))
+            << "not by the picture";
+        QAccessibleInterface* const read = QAccessible::queryAccessibleInterface(tip);
+        EXPECT_EQ(read->role(), QAccessible::ToolTip);
+        EXPECT_EQ(read->text(QAccessible::Name), c.notice);
+        QToolTip::hideText();
+    }
+    BackspaceInTheSizeField();
+    Trigger("Copy Text");
+    EXPECT_EQ(NoticeShown(), "");
+}
+
+// What a drag carries: the picture as "Copy Picture" gives it, and a file
+// of the output file's bytes named like the picture, in a folder of its own
+// in the user's private runtime folder, never the output file; a drop still
+// being copied keeps its file while the next drag makes another.
+TEST_F(PictureExportTest, DragCarriesThePictureAndAFileNamedLikeIt) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+
     const auto file = ReadOutputFile();
     ASSERT_NE(form_->LastPicture(), nullptr);
-    const auto data = DragData(*form_->LastPicture());
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->data("image/bmp"), Bytes(file));
-    EXPECT_EQ(Png(*data), Shown());
-    EXPECT_FALSE(data->hasImage());
-    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(OutputFile().c_str())});
-
-    BackspaceInTheSizeField();
-    EXPECT_EQ(form_->LastPicture(), nullptr);
+    TDragFiles files;
+    QStringList dragged;
+    for (int drag = 0; drag < 3; ++drag) {
+        const auto data = DragData(*form_->LastPicture(), files);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data("image/bmp"), Bytes(file));
+        EXPECT_EQ(Png(*data), Shown());
+        EXPECT_FALSE(data->hasImage());
+        ASSERT_EQ(data->urls().size(), 1);
+        dragged << data->urls().front().toLocalFile();
+    }
+    for (const QString& path : dragged) {
+        EXPECT_EQ(QFileInfo(path).fileName(), "qr-https-www.example.org-products.bmp");
+        EXPECT_TRUE(path.startsWith(runtime.path() + '/')) << path.toStdString();
+        EXPECT_NE(path, QString::fromStdString(OutputFile().string()));
+    }
+    EXPECT_EQ(QSet<QString>(dragged.begin(), dragged.end()).size(), 3) << "a file per drag";
+    EXPECT_FALSE(QFile::exists(dragged[0])) << "the drags before the last are cleared";
+    QFile last(dragged[1]);
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly)) << "the last drag's file went";
+    EXPECT_EQ(last.readAll(), Bytes(file));
+    const QString root = QFileInfo(QFileInfo(dragged[2]).path()).path();
+    EXPECT_EQ(
+        QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions())
+        << "others may look into " << root.toStdString();
+    EXPECT_EQ(ReadOutputFile(), file);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST_F(PictureSaveTest, EverySavedTypeReadsBack) {
 TEST_F(PictureSaveTest, DialogProposesAFolderAndAName) {
     const FileDialogAnswer inHome = SaveWith(kSave, Saved("typed without extension"));
     EXPECT_EQ(inHome.folder.toStdString(), home_.string());
-    EXPECT_EQ(inHome.proposedName, "qr-https-www.example.org-products-catalog.png");
+    EXPECT_EQ(inHome.proposedName, "qr-https-www.example.org-products.png");
     const QImage png(Saved("typed without extension.png"), "PNG");
     EXPECT_EQ(Difference(png, Shown()), "");
     EXPECT_FALSE(inHome.askedToReplace);
@@ -282,22 +282,31 @@ TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {
     }
 }
 
-TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40Characters) {
+TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40CharactersInWholeWords) {
     const struct {
         QString text;
         const char* extension;
         QString name;
     } cases[] = {
-        {QString::fromStdString(kWebAddress), "png",
-         "qr-https-www.example.org-products-catalog.png"},
+        // Cut in "catalogue": the word goes.
+        {QString::fromStdString(kWebAddress), "png", "qr-https-www.example.org-products.png"},
+        {"The quick brown fox jumps over the lazydog", "png",
+         "qr-The-quick-brown-fox-jumps-over-the.png"},
+        // Cut at the end of a word: it stays.
+        {"The quick brown fox jumps over the lazy dog", "png",
+         "qr-The-quick-brown-fox-jumps-over-the-lazy.png"},
+        {"https://example.org/a-very-long-path/x2024y", "png",
+         "qr-https-example.org-a-very-long-path.png"},
         {"https://www.example.org/products", "png", "qr-https-www.example.org-products.png"},
         {"Hello, World!", "svg", "qr-Hello-World.svg"},
         {"file_v2.final--draft", "bmp", "qr-file_v2.final-draft.bmp"},
         {"QR 코드 생성", "png", "qr-QR-코드-생성.png"},
         {"  !?  ", "png", "qr.png"},
+        // A single word longer than the limit is still cut.
         {QString(50, 'x'), "pdf", "qr-" + QString(40, 'x') + ".pdf"},
+        {QString("한").repeated(45), "png", "qr-" + QString("한").repeated(40) + ".png"},
         // Characters, not UTF-16 units: 39 faces and a letter are 40.
-        {QString("😀").repeated(39) + "ab", "png", "qr-a.png"},
+        {QString("😀").repeated(39) + "a b", "png", "qr-a.png"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PictureFileName(c.text, c.extension), c.name) << c.text.toStdString();

@@ -6,14 +6,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <string>
 
 #include "ChildProcess.h"
+#include "CodeIntake.h"
 #include "FormTest.h"
+#include "Notice.h"
 #include "SampleTexts.h"
 #include "Stop.h"
 
@@ -81,6 +90,64 @@ TEST_F(KoreanTest, ErrorBoxTitleIsKoreanAndTheStopMessagesStay) {
     });
     EXPECT_EQ(outcome.standardOutput, stop_message::kNullReturned);
     EXPECT_EQ(outcome.exitStatus, 255);
+}
+
+// Qt's own dialogs follow the session too, through Qt's catalogue: the file
+// dialog and the question whether to replace a file, in a real save.
+TEST_F(KoreanTest, QtsOwnDialogsAreKorean) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ko.qm")) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "Qt's Korean catalogue is not installed";
+        GTEST_SKIP() << "Qt's Korean catalogue is not installed (qt6-translations-l10n)";
+    }
+    Show();
+    const QString file = QString::fromStdString((home_ / "saved.png").string());
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    QStringList dialogButtons, questionButtons;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* const modal = QApplication::activeModalWidget();
+        if (auto* const box = qobject_cast<QMessageBox*>(modal); box && questionButtons.isEmpty()) {
+            for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+                questionButtons << box->button(button)->text();
+            }
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+        auto* const dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr || !dialogButtons.isEmpty()) return;
+        auto* const buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        for (const auto button : {QDialogButtonBox::Save, QDialogButtonBox::Cancel}) {
+            dialogButtons << buttons->button(button)->text();
+        }
+        auto* const name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        name->setText(file);
+        QMetaObject::invokeMethod(
+            name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+    });
+    timer.start();
+    Entry("다른 이름으로 그림 저장(S)…")->trigger();
+    EXPECT_EQ(dialogButtons.join(" | ").toStdString(), "저장(&S) | 취소");
+    EXPECT_EQ(questionButtons.join(" | ").toStdString(), "예(&Y) | 아니요(&N)");
+}
+
+// The notices of a copy and of a reading.
+TEST_F(KoreanTest, NoticesAreKorean) {
+    Show();
+    Entry("텍스트 복사(T)")->trigger();
+    EXPECT_EQ(NoticeShown().toStdString(), "텍스트를 복사했습니다");
+
+    QImage blank(64, 64, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QApplication::clipboard()->setImage(blank);
+    QSignalSpy done(form_->Edit1->findChild<TCodeIntake*>(), &TCodeIntake::ReadingDone);
+    QTest::keyClick(form_->Edit1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(NoticeShown().toStdString(), "그림에서 QR 코드를 찾지 못했습니다");
 }
 
 }  // namespace

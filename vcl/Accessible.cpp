@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "ComboBox.h"
@@ -26,6 +28,20 @@ public:
     }
     // The picture is drawn from the control's top-left corner.
     QPoint imagePosition() const override { return image_->mapToGlobal(QPoint(0, 0)); }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList(showMenuAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction()) return QAccessibleWidget::doAction(action);
+        QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+        QCoreApplication::sendEvent(image_, &menuKey);
+    }
 
 private:
     TImage* image_;

@@ -13,8 +13,9 @@ class QString;
 // A TImage is an image (role Graphic, with QAccessibleImageInterface) named
 // by the control's accessibleName, with the control's accessibleDescription
 // as its description and image description, and the size and screen position
-// of the picture shown (none while there is no picture). It takes no focus,
-// so the control is no tab stop.
+// of the picture shown (none while there is no picture). It is focusable
+// and has a popup, its context menu, which its action "Show Menu" opens as
+// the Menu key does.
 //
 // A TComboBox is a combo box as Qt describes one (its value the text shown,
 // its child the drop-down list, "Show Menu" opening and closing the list),

@@ -1,14 +1,83 @@
 #include "Controls.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// A ring around a control, drawn in its parent: only the ring is part of the
+// widget (its mask), so the control inside it and what lies under it are
+// left alone, and it lets the mouse through.
+class FocusFrame : public QWidget {
+public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void Surround(const QRect& control, int width) {
+        const QRect outer = control.adjusted(-width, -width, width, width);
+        setGeometry(outer);
+        const QRect inner(width, width, control.width(), control.height());
+        setMask(QRegion(rect()) - QRegion(inner));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(event->rect(), palette().color(QPalette::Highlight));
+    }
+};
+
+}  // namespace
 
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {
     // The picture never makes the window grow; the control takes the room it is given.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     // paintEvent covers every pixel, so what lies beneath need not be drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) return QWidget::keyPressEvent(event);
+    const QPoint at(std::min(width(), 16), std::min(height(), 16));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &menu);
+}
+
+void TImage::PlaceFocusFrame() {
+    if (focusFrame_ != nullptr)
+        static_cast<FocusFrame*>(focusFrame_)->Surround(geometry(), kFocusFrameWidth);
+}
+
+void TImage::focusInEvent(QFocusEvent* event) {
+    if (focusFrame_ == nullptr && parentWidget() != nullptr)
+        focusFrame_ = new FocusFrame(parentWidget());
+    PlaceFocusFrame();
+    if (focusFrame_ != nullptr) focusFrame_->show();
+    QWidget::focusInEvent(event);
+}
+
+void TImage::focusOutEvent(QFocusEvent* event) {
+    if (focusFrame_ != nullptr) focusFrame_->hide();
+    QWidget::focusOutEvent(event);
+}
+
+void TImage::moveEvent(QMoveEvent* event) {
+    PlaceFocusFrame();
+    QWidget::moveEvent(event);
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+    PlaceFocusFrame();
+    QWidget::resizeEvent(event);
 }
 
 QRect TImage::PictureRect() {

@@ -15,9 +15,18 @@ using UnicodeString = QString;
 // Draws its picture at the picture's own size from the top-left corner,
 // clipped by the control, never scaled; the rest of the control, and all of it
 // while there is no picture, in clBtnFace, whatever the desktop's theme.
+//
+// A tab stop (reached by Tab, not by a click, so that a click on the picture
+// leaves the focus where Enter makes a picture). With the focus it shows a
+// frame of kFocusFrameWidth pixels in the highlight colour just outside the
+// control, where its parent leaves a margin, so that the control's own
+// pixels stay as they are; the Menu key and Shift+F10 ask for its context
+// menu (a QContextMenuEvent, reason Keyboard).
 class TImage : public QWidget {
 public:
     explicit TImage(QWidget* Parent = nullptr);
+
+    static constexpr int kFocusFrameWidth = 2;
 
     TPicture* Picture() { return &picture_; }
     // Paints at once, not at the next turn of the event loop, what the picture
@@ -27,8 +36,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Puts the focus frame around the control, where it is now.
+    void PlaceFocusFrame();
+
+    QWidget* focusFrame_ = nullptr;  // a child of the parent; made at the first focus
+
     // The picture's own rectangle, from the top-left corner; empty without one.
     QRect PictureRect();
 

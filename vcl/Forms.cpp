@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -93,10 +94,19 @@ void TApplication::Initialize() {
     // The program's own texts in the user's language (LANGUAGE, else LC_ALL,
     // LC_MESSAGES or LANG), when it carries a translation for it; English
     // otherwise.
-    auto* const translator = new QTranslator(qt_.get());
-    if (translator->load(QLocale::system(), QString::fromStdString(Title), "_", ":/i18n")) {
-        QCoreApplication::installTranslator(translator);
-    }
+    // Qt's own texts (the file and print dialogs, the message boxes'
+    // buttons, the edit box's menu) from Qt's catalogue for that language,
+    // where the system has one.
+    const auto install = [this](const QString& name, const QString& folder) {
+        auto* const translator = new QTranslator(qt_.get());
+        if (translator->load(QLocale::system(), name, "_", folder)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    };
+    install(QString::fromStdString(Title), ":/i18n");
+    install("qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
 }
 

@@ -59,6 +59,27 @@
     </message>
 </context>
 <context>
+    <name>TCodeIntake</name>
+    <message>
+        <source>The picture could not be read</source>
+        <translation>그림을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>No QR Code found in the picture</source>
+        <translation>그림에서 QR 코드를 찾지 못했습니다</translation>
+    </message>
+    <message>
+        <source>QR Code read: Enter makes its picture</source>
+        <translation>QR 코드를 읽었습니다: Enter 키를 누르면 그림을 만듭니다</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n QR Codes found; the largest was read</source>
+        <translation>
+            <numerusform>QR 코드 %n개를 찾아 가장 큰 것을 읽었습니다</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>QR Code</source>
@@ -109,6 +130,18 @@
     <message>
         <source>Save Picture with Quiet Zone As</source>
         <translation>다른 이름으로 여백을 포함한 그림 저장</translation>
+    </message>
+    <message>
+        <source>Picture copied</source>
+        <translation>그림을 복사했습니다</translation>
+    </message>
+    <message>
+        <source>Picture with quiet zone copied</source>
+        <translation>여백을 포함한 그림을 복사했습니다</translation>
+    </message>
+    <message>
+        <source>Text copied</source>
+        <translation>텍스트를 복사했습니다</translation>
     </message>
 </context>
 </TS>

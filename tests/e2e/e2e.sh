@@ -272,7 +272,7 @@ print_picture)
     start_qrbmp
     find_window
     decodes_to "$initial_text" || fail "no initial picture"
-    pdf_name=qr-https-www.example.org-products-catalog.pdf
+    pdf_name=qr-https-www.example.org-products.pdf
     # Ctrl+P and Return in the dialog, with no printer installed: the PDF goes
     # to home, and once there is a Documents folder, there.
     for folder in "$home" "$home/Documents"; do
@@ -345,7 +345,7 @@ screen_reader)
     cat "$work/tree"
     for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
         "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
-        "ROLE_IMAGE | QR Code | $initial"; do
+        "ROLE_IMAGE | QR Code | $initial | focusable | ShowMenu"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 
@@ -355,6 +355,126 @@ screen_reader)
     xdotool key Return
     eventually description_is 'QR Code of "read aloud", 25 × 25 modules at 8 pixels' ||
         fail "after Enter the description is '$(screen_reader description)'"
+    # Tab to the picture: it is what has the focus, and read with its description.
+    xdotool key Tab Tab Tab
+    focused_is() { [ "$(screen_reader focused)" = "$1" ]; }
+    picture='ROLE_IMAGE | QR Code | QR Code of "read aloud", 25 × 25 modules at 8 pixels'
+    eventually focused_is "$picture" || fail "after Tab Tab Tab the focus is on '$(screen_reader focused)'"
+    ;;
+keyboard_menu)
+    # Tab to the picture; its menu from the Menu key and from Shift+F10,
+    # opened at the picture wherever the pointer is; Ctrl+C there copies.
+    mkdir -p "$home/temp"
+    "$xtool" maps >"$work/maps" &
+    pids+=($!)
+    eventually grep -q ready "$work/maps" || fail "cannot watch the screen"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    xdotool mousemove 1000 700
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    picture_left=$((X + 3)) picture_top=$((Y + 3))
+    xdotool windowfocus --sync "$window"
+    xdotool key Tab Tab Tab
+    clipboard_bmp() { xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp" 2>/dev/null; }
+    # The menu, opened by `$1`, lies on the picture (392 px at 8 px a module).
+    menu_opens() {
+        local before
+        before=$(grep -c mapped "$work/maps" || true)
+        xdotool key "$1"
+        menu_mapped() { [ "$(grep -c mapped "$work/maps")" -gt "$before" ]; }
+        eventually menu_mapped || fail "$1 opened no menu"
+        local menu
+        menu=$(grep mapped "$work/maps" | tail -n 1 | cut -d' ' -f2)
+        eval "$(xdotool getwindowgeometry --shell "$menu")"
+        [ "$X" -ge "$picture_left" ] && [ "$X" -lt $((picture_left + 392)) ] &&
+            [ "$Y" -ge "$picture_top" ] && [ "$Y" -lt $((picture_top + 392)) ] ||
+            fail "$1 opened the menu at $X,$Y, not on the picture at $picture_left,$picture_top"
+    }
+    menu_opens Menu
+    sleep 0.2
+    xdotool key p  # Copy &Picture
+    eventually clipboard_bmp || fail "the menu's P copied nothing"
+    cmp -s "$work/clip.bmp" "$output" || fail "the menu's P did not copy the picture"
+    menu_opens shift+F10
+    sleep 0.2
+    xdotool key Escape
+    echo "some text" | xclip -selection clipboard -i
+    sleep 0.2
+    xdotool key ctrl+c
+    eventually clipboard_bmp || fail "Ctrl+C on the picture copied nothing"
+    cmp -s "$work/clip.bmp" "$output" || fail "Ctrl+C did not copy the picture"
+    ;;
+paste_code)
+    # A picture of a code made by another tool, with its own quiet zone and
+    # error level, pasted as an image from the clipboard.
+    needs qrencode
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    pasted='Pasted from qrencode: 한국어 & ASCII'
+    qrencode -t PNG -l M -m 4 -s 5 -o "$work/code.png" "$pasted"
+    xclip -selection clipboard -t image/png -i "$work/code.png"
+    cp "$output" "$work/before.bmp"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+v
+    sleep 1
+    cmp -s "$output" "$work/before.bmp" || fail "reading the code in made a picture"
+    xdotool key Return
+    eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    ;;
+wayland_paste_code)
+    # The same on Wayland: a picture that wl-copy offers, pasted with Ctrl+V.
+    needs qrencode wl-copy
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_weston
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    pasted='Pasted on Wayland'
+    qrencode -t PNG -l Q -m 4 -s 4 -o "$work/code.png" "$pasted"
+    XDG_RUNTIME_DIR="$work/run" wl-copy --type image/png <"$work/code.png"
+    # wl-copy took the keyboard to set the clipboard: a click on the picture
+    # gives it back, the focus still in the text field. A loaded machine may
+    # take a second try.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 1 $((50 + 2 * attempt))
+        xdotool key --clearmodifiers ctrl+v
+        sleep 1
+        xdotool key Return
+        soon decodes_to "$pasted" && break
+    done
+    decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    ;;
+drop_code)
+    # A file manager's drop of a picture file, on the picture's area and on
+    # the text field, driven through XDND by xtool.
+    needs qrencode
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    dropped='Dropped from a file manager'
+    qrencode -t PNG -l L -m 2 -s 3 -o "$work/dropped code.png" "$dropped"
+    cp "$output" "$work/before.bmp"
+    "$xtool" drop "$window" 100 100 "file://$work/dropped%20code.png" || fail "the window took no drop"
+    sleep 1
+    cmp -s "$output" "$work/before.bmp" || fail "the drop made a picture"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    eventually decodes_to "$dropped" || fail "after the drop and Enter the file holds '$(decoded)'"
+
+    on_field=$(printf 'Ünïcode on the field %s' '한')
+    qrencode -t PNG -l H -o "$work/field.png" "$on_field"
+    "$xtool" drop "$window" 100 $((HEIGHT - 10)) "file://$work/field.png" || fail "the field took no drop"
+    sleep 1
+    xdotool key Return
+    eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
 normal_close)
     mkdir -p "$home/temp"

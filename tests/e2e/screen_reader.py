@@ -4,8 +4,11 @@
                                   role | name | description, indented by depth,
                                   the role as its constant (ROLE_PUSH_BUTTON),
                                   "| focusable" added to an image that takes
-                                  the focus
+                                  the focus, "| ShowMenu" to one whose
+                                  actions open a menu
     screen_reader.py description  the description of the program's image
+    screen_reader.py focused      role | name | description of the object
+                                  that has the focus
 
 Fails (status 1) while the program is not on the accessibility bus.
 """
@@ -31,6 +34,12 @@ def lines(accessible, depth=0):
         pyatspi.STATE_FOCUSABLE
     ):
         line += " | focusable"
+    if accessible.getRole() == pyatspi.ROLE_IMAGE:
+        # (Qt 6.4 does not pass its "has popup" state on to AT-SPI; the action
+        # that opens the menu is what says there is one.)
+        actions = accessible.queryAction()
+        if "ShowMenu" in (actions.getName(i) for i in range(actions.nActions)):
+            line += " | ShowMenu"
     yield line
     for child in accessible:
         if child is not None:
@@ -46,6 +55,15 @@ def image(accessible):
     return None
 
 
+def focused(accessible):
+    if accessible.getState().contains(pyatspi.STATE_FOCUSED):
+        return accessible
+    for child in accessible:
+        if child is not None and (found := focused(child)) is not None:
+            return found
+    return None
+
+
 def main():
     app = application()
     if sys.argv[1:] == ["tree"]:
@@ -56,6 +74,11 @@ def main():
         if found is None:
             sys.exit("no image")
         print(found.description)
+    elif sys.argv[1:] == ["focused"]:
+        found = focused(app)
+        if found is None:
+            sys.exit("nothing has the focus")
+        print(f"{pyatspi.Role(found.getRole())} | {found.name} | {found.description}")
     else:
         sys.exit(__doc__)
 

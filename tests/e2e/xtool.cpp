@@ -10,14 +10,24 @@
 //                        centre), scanning rows from the top; fails when
 //                        there is none. Finds pictures in windows that no X
 //                        client owns, such as a nested compositor's clients.
+//   xtool drop WINDOW X Y URI
+//                        drags URI (as text/uri-list, as a file manager
+//                        does) over WINDOW and drops it at (X, Y) in it,
+//                        through the XDND protocol; fails when WINDOW does
+//                        not take the drop or does not finish it in 5 s
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/select.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -88,6 +98,125 @@ int FindFinder(Display* display, Window window, int side) {
     return 1;
 }
 
+// Waits up to `deadline` for the next event; false when none came.
+bool NextEvent(Display* display, XEvent& event, std::chrono::steady_clock::time_point deadline) {
+    while (XPending(display) == 0) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+        timeval timeout{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(display), &fds);
+        select(ConnectionNumber(display) + 1, &fds, nullptr, nullptr, &timeout);
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
+int Drop(Display* display, Window target, int x, int y, const std::string& uri) {
+    const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+    const Atom selection = atom("XdndSelection"), uriList = atom("text/uri-list");
+    const Atom targets = atom("TARGETS"), copy = atom("XdndActionCopy");
+
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* aware = nullptr;
+    if (XGetWindowProperty(display, target, atom("XdndAware"), 0, 1, False, AnyPropertyType, &type,
+                           &format, &items, &after, &aware) != Success ||
+        aware == nullptr || items == 0) {
+        std::fprintf(stderr, "xtool: window 0x%lx takes no drops\n", target);
+        return 1;
+    }
+    const long version = std::min(5L, static_cast<long>(*reinterpret_cast<unsigned long*>(aware)));
+    XFree(aware);
+
+    // The source: a window of our own, owning the drag's selection from a
+    // server time, which the target asks for the data with.
+    const Window source =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, source, PropertyChangeMask);
+    XChangeProperty(display, source, atom("WM_NAME"), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("xtool"), 5);
+    XEvent event;
+    Time time = CurrentTime;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (NextEvent(display, event, deadline)) {
+        if (event.type == PropertyNotify) {
+            time = event.xproperty.time;
+            break;
+        }
+    }
+    XSetSelectionOwner(display, selection, source, time);
+
+    const auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
+        XEvent out{};
+        out.xclient.type = ClientMessage;
+        out.xclient.window = target;
+        out.xclient.message_type = atom(message);
+        out.xclient.format = 32;
+        out.xclient.data.l[0] = static_cast<long>(source);
+        out.xclient.data.l[1] = l1;
+        out.xclient.data.l[2] = l2;
+        out.xclient.data.l[3] = l3;
+        out.xclient.data.l[4] = l4;
+        XSendEvent(display, target, False, NoEventMask, &out);
+        XFlush(display);
+    };
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, target, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+
+    send("XdndEnter", version << 24, static_cast<long>(uriList), 0, 0);
+    send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, static_cast<long>(time),
+         static_cast<long>(copy));
+    bool dropped = false;
+    const std::string data = uri + "\r\n";
+    while (NextEvent(display, event, deadline)) {
+        if (event.type == SelectionRequest) {
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.time = request.time;
+            reply.xselection.property = request.property;
+            if (request.target == uriList) {
+                XChangeProperty(display, request.requestor, request.property, uriList, 8,
+                                PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(data.data()),
+                                static_cast<int>(data.size()));
+            } else if (request.target == targets) {
+                const Atom offered[] = {targets, uriList};
+                XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(offered),
+                                2);
+            } else {
+                reply.xselection.property = None;
+            }
+            XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+            XFlush(display);
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == atom("XdndStatus") && !dropped) {
+            if ((event.xclient.data.l[1] & 1) == 0) {
+                send("XdndLeave", 0, 0, 0, 0);
+                std::fprintf(stderr, "xtool: the window refused the drop\n");
+                return 1;
+            }
+            send("XdndDrop", 0, static_cast<long>(time), 0, 0);
+            dropped = true;
+        } else if (event.type == ClientMessage &&
+                   event.xclient.message_type == atom("XdndFinished")) {
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "xtool: the drop did not finish\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +232,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "finder") == 0) {
         return FindFinder(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
     }
-    std::fprintf(stderr, "usage: xtool close WINDOW | xtool maps | xtool finder WINDOW SIDE\n");
+    if (argc == 6 && std::strcmp(argv[1], "drop") == 0) {
+        return Drop(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
+                    std::atoi(argv[4]), argv[5]);
+    }
+    std::fprintf(stderr,
+                 "usage: xtool close WINDOW | xtool maps | xtool finder WINDOW SIDE |"
+                 " xtool drop WINDOW X Y URI\n");
     return 2;
 }

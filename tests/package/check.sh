@@ -49,9 +49,13 @@ for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets
     libqt6printsupport6 fonts-wqy-microhei; do
     [[ ", $depends," =~ ", $needed"(t64)?[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
+# ZXing's library, whichever the release has (libzxing2, libzxing3, ...).
+[[ ", $depends," =~ ,\ libzxing[0-9]+[\ ,] ]] || fail "Depends lacks ZXing's library: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "qt6-translations-l10n, qt6-wayland" ] || fail "Recommends: $recommends"
 
 # Lintian's errors and warnings fail; the package is not uploaded to Debian,
 # so its first changelog entry closes no ITP bug.
 lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" \
     >"$work/lintian" 2>&1 || fail "lintian: $(grep -v '^running with root' "$work/lintian")"
-echo "package: passed ($depends)"
+echo "package: passed ($depends; recommends $recommends)"

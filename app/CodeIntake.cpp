@@ -1,0 +1,139 @@
+#include "CodeIntake.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+
+#include "Events.h"
+#include "Notice.h"
+
+TCodeIntake::TCodeIntake(QLineEdit* field, const std::vector<QWidget*>& dropTargets)
+    : QObject(field), field_(field) {
+    field_->installEventFilter(this);
+    for (QWidget* const target : dropTargets) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+}
+
+TCodeIntake::~TCodeIntake() {
+    for (const auto& thread : threads_) thread->wait();
+}
+
+std::function<CodeReading()> TCodeIntake::PictureIn(const QMimeData* data) {
+    if (data == nullptr) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString file = url.toLocalFile();
+        // Looks at the file's first bytes, not its name.
+        if (QImageReader(file).canRead()) return [file] { return ReadQrCodeFile(file); };
+    }
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& type : data->formats()) {
+        if (!type.startsWith("image/") || !readable.contains(type.toLatin1())) continue;
+        const QByteArray bytes = data->data(type);
+        if (!bytes.isEmpty()) return [bytes] { return ReadQrCodeData(bytes); };
+    }
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) return [image] { return ReadQrCodes(image); };
+    }
+    return {};
+}
+
+bool TCodeIntake::PastePicture() {
+    const QMimeData* const data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || data->hasText()) return false;
+    std::function<CodeReading()> read = PictureIn(data);
+    if (!read) return false;
+    Start(std::move(read));
+    return true;
+}
+
+void TCodeIntake::Start(std::function<CodeReading()> read) {
+    std::erase_if(threads_, [](const auto& thread) { return thread->isFinished(); });
+    const unsigned serial = ++serial_;
+    threads_.emplace_back(QThread::create([this, read = std::move(read), serial] {
+        // Nothing may escape a thread's function; a picture too large to
+        // decode reads as one that does not load.
+        CodeReading reading;
+        try {
+            reading = read();
+        } catch (...) {
+            reading = {};
+        }
+        // The destructor waits for this thread, so `this` outlives the call;
+        // the result is handed over on this object's own thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, reading = std::move(reading), serial] {
+                Fenced([&] { Finish(reading, serial); });
+            },
+            Qt::QueuedConnection);
+    }));
+    threads_.back()->start(QThread::LowPriority);
+}
+
+void TCodeIntake::Finish(const CodeReading& reading, unsigned serial) {
+    if (serial != serial_) return;  // a later reading is on its way
+    QString notice;
+    if (!reading.loaded) {
+        notice = tr("The picture could not be read");
+    } else if (reading.found == 0) {
+        notice = tr("No QR Code found in the picture");
+    } else {
+        field_->selectAll();
+        field_->insert(ReadingText(reading));  // undone with Ctrl+Z
+        field_->activateWindow();
+        field_->setFocus(Qt::OtherFocusReason);
+        notice = reading.found == 1
+                     ? tr("QR Code read: Enter makes its picture")
+                     : tr("%n QR Codes found; the largest was read", nullptr, reading.found);
+    }
+    ShowNotice(field_, QPoint(0, -field_->height()), notice);
+    emit ReadingDone();
+}
+
+bool TCodeIntake::eventFilter(QObject* watched, QEvent* event) {
+    bool taken = false;
+    Fenced([&] { taken = Filter(watched, event); });
+    return taken;
+}
+
+bool TCodeIntake::Filter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            return watched == field_ &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && PastePicture();
+        case QEvent::DragEnter:
+            // Looked at once, as the drag comes in: asking again at every move
+            // would fetch the bytes from the dragging program each time.
+            dragCarriesPicture_ =
+                static_cast<bool>(PictureIn(static_cast<QDropEvent*>(event)->mimeData()));
+            [[fallthrough]];
+        case QEvent::DragMove: {
+            if (!dragCarriesPicture_) return false;  // text, say, for the field
+            auto* const drag = static_cast<QDragMoveEvent*>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* const drop = static_cast<QDropEvent*>(event);
+            std::function<CodeReading()> read = PictureIn(drop->mimeData());
+            if (!read) return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            Start(std::move(read));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
