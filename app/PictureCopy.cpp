@@ -19,10 +19,10 @@ QByteArray Bytes(std::span<const std::uint8_t> bytes) {
 // asked for.
 //
 // It holds no application/x-qt-image (QMimeData::setImageData), on purpose.
-// Qt's Wayland plugin, seeing one, encodes every image/* type it sends from
-// the image itself and never asks for the bytes set here, so image/bmp would
-// arrive re-encoded (bottom-up, with Qt's own resolution); the X11 plugin
-// asks for the bytes first.
+// Qt's Wayland plugin (in 6.4 and 6.8 alike), seeing one, encodes every
+// image/* type it sends from the image itself and never asks for the bytes
+// set here, so image/bmp would arrive re-encoded (bottom-up, with Qt's own
+// resolution); the X11 plugin asks for the bytes first.
 class PictureData : public QMimeData {
 public:
     PictureData(QrModules modules, int pixelSize, int quietZone)

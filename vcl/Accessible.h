@@ -20,6 +20,6 @@ class QString;
 // A TComboBox is a combo box as Qt describes one (its value the text shown,
 // its child the drop-down list, "Show Menu" opening and closing the list),
 // except that it is named by its accessibleName when it has one: on Linux Qt
-// names a combo box by its value, so that a box without a label would be
-// heard only as "8".
+// (6.4 and 6.8 alike) names a combo box by its value, so that a box without a
+// label would be heard only as "8".
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object);

@@ -29,7 +29,7 @@ def lines(accessible, depth=0):
     # releases ("push button" became "button" in 2.56).
     role = pyatspi.Role(accessible.getRole())
     line = f"{'  ' * depth}{role} | {accessible.name} | {accessible.description}"
-    # (Qt 6.4 offers no AT-SPI Image interface: the description is all there is.)
+    # (Neither Qt 6.4 nor 6.8 offers AT-SPI's Image interface: the description is all there is.)
     if accessible.getRole() == pyatspi.ROLE_IMAGE and accessible.getState().contains(
         pyatspi.STATE_FOCUSABLE
     ):
