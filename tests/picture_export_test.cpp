@@ -237,6 +237,18 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
     EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
 }
 
+// A NUL ends the text the picture holds (it is encoded as a C string): Copy
+// Text, the description a screen reader reads and the printed text end there
+// too.
+TEST_F(PictureExportTest, TextEndsWhereThePictureEndsItAtANul) {
+    Generate(QString::fromUtf8("held\0dropped", 12), 7);
+    EXPECT_EQ(Written().text, "held");
+    Trigger("Copy Text");
+    EXPECT_EQ(Clipboard().text().toStdString(), "held");
+    EXPECT_EQ(form_->Image1->accessibleDescription().toStdString(),
+              "QR Code of \"held\", 21 × 21 modules at 8 pixels");
+}
+
 // Copy Text gives the text as the picture holds it: in a character set that
 // lacks some of its characters, with the set's '?' for each of them.
 TEST_F(PictureExportTest, CopyTextGivesTheTextInTheSetItWasEncodedIn) {
