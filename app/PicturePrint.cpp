@@ -17,6 +17,16 @@ namespace {
 
 constexpr qreal kTextPoints = 8;
 
+// `text` on one line: each line break (CR LF, or any one of the breaks
+// Unicode knows) becomes a space.
+QString OnOneLine(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        line.replace(QChar(lineBreak), u' ');
+    return line;
+}
+
 }  // namespace
 
 void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text) {
@@ -51,7 +61,7 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
     });
     painter.setPen(Qt::black);
     painter.drawText(layout.text, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(text, Qt::ElideRight, layout.text.width()));
+                     metrics.elidedText(OnOneLine(text), Qt::ElideRight, layout.text.width()));
 }
 
 void PrintToPdf(QPrinter& printer, const QString& file) {

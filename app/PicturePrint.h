@@ -13,7 +13,7 @@ class QWidget;
 // 4 modules centred within the page's margins, each module pixelSize / 96
 // inch in whole printer dots, or when that does not fit the most whole dots
 // that fit (at least 1), and under it `text` in a small font, elided to one
-// line. Raises Exception when the printer (or the PDF file) cannot be started.
+// line, each line break shown as a space. Raises Exception when the printer (or the PDF file) cannot be started.
 void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text);
 
 // Makes `printer` print to the PDF file `file`, with margins of 10 mm, as

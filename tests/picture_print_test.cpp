@@ -236,6 +236,15 @@ TEST_F(PicturePrintTest, CodeFitsLandscapeAndSmallSheets) {
     }
 }
 
+// A text of several lines prints on one, each line break a space.
+TEST_F(PicturePrintTest, LinesOfTheTextPrintOnOneLine) {
+    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\nFN:Ann\rEND:VCARD";
+    Generate(QString::fromStdString(vcard), 3);
+    PrintOnA4(vcard, 4);
+    EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(),
+              "BEGIN:VCARD VERSION:3.0 FN:Ann END:VCARD");
+}
+
 // A PDF that cannot be written raises the error the error box shows.
 TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
     const QString pdf = QString::fromStdString((home_ / "no such folder" / "x.pdf").string());
