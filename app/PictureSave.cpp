@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 
 #include "Exception.h"
+#include "FileReplacement.h"
 #include "PictureNames.h"
 
 namespace {
@@ -56,18 +57,11 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
 }
 
 void SaveWholeFile(const QString& file, const QByteArray& bytes) {
-    QSaveFile out(file);
-    // Unbuffered, each write reports its own failure: a short write is tried
-    // again for the rest, and the try that writes nothing says why.
-    bool whole = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qsizetype done = 0; whole && done < bytes.size();) {
-        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
-        whole = written > 0;
-        done += whole ? written : 0;
-    }
-    if (!whole || !out.commit()) {
+    const ReplaceFailure failure = ReplaceFile(QFile::encodeName(file).toStdString(),
+                                               std::span(bytes.constData(), bytes.size()));
+    if (!failure.empty()) {
         throw Exception(QCoreApplication::translate("PictureSave", "Could not save %1: %2")
-                            .arg(QDir::toNativeSeparators(file), out.errorString())
+                            .arg(QDir::toNativeSeparators(file), QString::fromStdString(failure))
                             .toStdString());
     }
 }
