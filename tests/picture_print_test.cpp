@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,10 +15,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 
+#include "ChildProcess.h"
 #include "Exception.h"
 #include "FormTest.h"
 #include "PictureNames.h"
@@ -85,6 +95,13 @@ Measured Measure(const QImage& page, int modules) {
 QImage Code(const QImage& page, const Measured& measured) {
     const int border = static_cast<int>(4 * measured.dotsPerModule);
     return page.copy(measured.symbol.adjusted(-border, -border, border, border));
+}
+
+// The bytes of a regular file; empty for anything else, which is not opened.
+std::string Contents(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PicturePrintTest : public FormTest {
@@ -245,18 +262,72 @@ TEST_F(PicturePrintTest, LinesOfTheTextPrintOnOneLine) {
               "BEGIN:VCARD VERSION:3.0 FN:Ann END:VCARD");
 }
 
-// A PDF that cannot be written raises the error the error box shows.
-TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
-    const QString pdf = QString::fromStdString((home_ / "no such folder" / "x.pdf").string());
-    QPrinter printer(QPrinter::HighResolution);
-    PrintToPdf(printer, pdf);
-    try {
-        PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ("Could not print to " + pdf).toStdString());
+// A PDF that cannot be written raises the error the error box shows, with
+// the system's reason, and leaves what was there as it was: an old PDF on a
+// full file system (a small tmpfs, as root), a pipe nobody reads (without
+// hanging), a folder that is not there.
+TEST_F(PicturePrintTest, UnwritablePdfRaisesTheReasonAndKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path& pdf)> prepare;  // in the child
+        const char* reason;
+    } cases[] = {
+        {"full file system",
+         [](const std::filesystem::path& pdf) {
+             const auto folder = pdf.parent_path();
+             std::filesystem::create_directory(folder);
+             if (geteuid() != 0) return;
+             if (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+                 std::printf("no tmpfs of our own: %s", std::strerror(errno));
+                 std::exit(1);
+             }
+             std::ofstream(pdf) << "%PDF-1.4 the old PDF";
+             std::ofstream filler(folder / "filler");
+             for (int i = 0; i < 1024 && filler; ++i)
+                 filler << std::string(1024, 'x') << std::flush;
+         },
+         "No space left on device"},
+        {"pipe",
+         [](const std::filesystem::path& pdf) {
+             std::filesystem::create_directory(pdf.parent_path());
+             mkfifo(pdf.c_str(), 0600);
+         },
+         "Not a regular file"},
+        {"missing folder", [](const std::filesystem::path&) {}, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path pdf = home_ / c.name / "qr.pdf";
+        const ChildOutcome outcome = RunInChild([&] {
+            alarm(20);
+            c.prepare(pdf);
+            const auto type = std::filesystem::symlink_status(pdf).type();
+            const std::string before = Contents(pdf);
+            QPrinter printer(QPrinter::HighResolution);
+            PrintToPdf(printer, QString::fromStdString(pdf.string()));
+            try {
+                PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
+                std::printf("no exception");
+            } catch (const Exception& e) {
+                std::printf("%s", e.Message().c_str());
+            }
+            if (std::filesystem::symlink_status(pdf).type() != type || Contents(pdf) != before) {
+                std::printf(" and what was there changed");
+            }
+            std::error_code missing;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(pdf.parent_path(), missing)) {
+                if (entry.path().filename().string().starts_with(".qrbmp-")) {
+                    std::printf(" and a temporary file stayed");
+                }
+            }
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << "the print hung or crashed";
+        if (geteuid() != 0 && std::string(c.reason) == "No space left on device") continue;
+        EXPECT_EQ(outcome.standardOutput, "Could not print to " + pdf.string() + ": " + c.reason);
     }
-    EXPECT_FALSE(std::filesystem::exists(home_ / "no such folder"));
 }
 
 // The menu's Print… with no printer installed: Return in the dialog writes
