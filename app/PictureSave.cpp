@@ -26,6 +26,28 @@ constexpr std::array kTypes = {
              QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
 };
 
+// The save dialog, but one that lets a new name longer than the file system
+// allows through: Qt's own refuses it without a word, and saving it says why.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QFileInfo info(files.constFirst());
+            // A new file needs no question; only a name Qt finds too long
+            // would be held back here.
+            if (!info.exists() && !info.isSymLink() && !info.fileName().isEmpty()) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
@@ -33,8 +55,8 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
     QStringList filters;
     for (const TypeInfo& info : kTypes)
         filters << QCoreApplication::translate("PictureSave", info.filter);
-    QFileDialog dialog(parent, title,
-                       QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
+    SaveDialog dialog(parent, title,
+                      QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
