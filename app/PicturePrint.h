@@ -18,8 +18,10 @@ class QWidget;
 // A printer set to a file makes the PDF in memory and puts it in place of
 // the file as Save does (see FileReplacement.h): only once it is whole, never
 // through what is not a regular file. Raises Exception "Could not print to
-// FILE: REASON" when that fails, and "Could not print on PRINTER" when the
-// printer cannot be started.
+// FILE: REASON" when that fails; "Could not print on PRINTER" when the
+// printer cannot be started, and "Could not print on PRINTER: REASON" when
+// the print system refuses the job (a queue that rejects jobs, or one that is
+// gone), with the reason and status CUPS gives.
 void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text);
 
 // Makes `printer` print to the PDF file `file`, with margins of 10 mm, as

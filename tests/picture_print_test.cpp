@@ -1,7 +1,9 @@
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -103,6 +105,72 @@ std::string Contents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A print server of the test's own (cupsd, as root), on a socket in a fresh
+// folder, with the queues the test makes; stopped when it goes out of scope.
+class PrintServer {
+public:
+    PrintServer() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qrbmp-cups-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        std::filesystem::permissions(folder_, std::filesystem::perms::all);
+        socket_ = (folder_ / "cups.sock").string();
+        for (const char* sub : {"spool", "tmp", "cache", "state", "ppd"}) {
+            std::filesystem::create_directory(folder_ / sub);
+        }
+        std::ofstream(folder_ / "cupsd.conf")
+            << "Listen " << socket_ << "\nLogLevel warn\n"
+            << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+            << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+        std::ofstream(folder_ / "cups-files.conf")
+            << "ServerRoot " << folder_.string() << "\nRequestRoot " << (folder_ / "spool").string()
+            << "\nTempDir " << (folder_ / "tmp").string() << "\nCacheDir "
+            << (folder_ / "cache").string() << "\nStateDir " << (folder_ / "state").string()
+            << "\nErrorLog " << (folder_ / "error_log").string() << "\nAccessLog "
+            << (folder_ / "access_log").string() << "\nPageLog " << (folder_ / "page_log").string()
+            << "\nFileDevice Yes\nSystemGroup root\n";
+        server_ = fork();
+        if (server_ == 0) {
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (folder_ / "cupsd.conf").c_str(), "-s",
+                  (folder_ / "cups-files.conf").c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !std::filesystem::exists(socket_); ++i) usleep(50'000);
+    }
+    ~PrintServer() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    PrintServer(const PrintServer&) = delete;
+    PrintServer& operator=(const PrintServer&) = delete;
+
+    // Empty when the server is up, else why not.
+    std::string Trouble() const {
+        if (!std::filesystem::exists(socket_)) {
+            std::ifstream log(folder_ / "error_log");
+            return "cupsd did not start: " + std::string(std::istreambuf_iterator<char>(log),
+                                                         std::istreambuf_iterator<char>());
+        }
+        return {};
+    }
+    // Runs one of CUPS's administration programs on this server; true when it succeeded.
+    bool Admin(const QString& program, QStringList arguments) const {
+        arguments.prepend(QString::fromStdString(socket_));
+        arguments.prepend("-h");
+        return Output(program, arguments).has_value();
+    }
+    const std::string& Socket() const { return socket_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string socket_;
+    pid_t server_ = -1;
+};
 
 class PicturePrintTest : public FormTest {
 protected:
@@ -327,6 +395,52 @@ TEST_F(PicturePrintTest, UnwritablePdfRaisesTheReasonAndKeepsTheOldFile) {
         EXPECT_EQ(outcome.exitStatus, 0) << "the print hung or crashed";
         if (geteuid() != 0 && std::string(c.reason) == "No space left on device") continue;
         EXPECT_EQ(outcome.standardOutput, "Could not print to " + pdf.string() + ": " + c.reason);
+    }
+}
+
+// A job the print system refuses is reported with its reason: a queue that
+// rejects jobs (cupsreject), and one deleted after it was chosen, as while
+// the print dialog is open.
+TEST_F(PicturePrintTest, RefusedJobSaysWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "a print server of our own runs as root";
+    const PrintServer server;
+    ASSERT_EQ(server.Trouble(), "");
+    for (const QString queue : {"refusing", "deleted"}) {
+        ASSERT_TRUE(server.Admin("lpadmin", {"-p", queue, "-E", "-v", "file:///dev/null"}));
+    }
+    ASSERT_TRUE(server.Admin("cupsreject", {"refusing"}));
+    const struct {
+        const char* queue;
+        const char* reason;
+    } cases[] = {
+        {"refusing", "is not accepting jobs. (server-error-not-accepting-jobs)"},
+        {"deleted", "-error-"},  // what CUPS finds missing varies with its version
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const ChildOutcome outcome = RunInChild([&] {
+            alarm(30);
+            cupsSetServer(server.Socket().c_str());
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(c.queue);
+            if (printer.printerName() != c.queue) {
+                std::printf("no queue %s", c.queue);
+                return;
+            }
+            if (std::string(c.queue) == "deleted") server.Admin("lpadmin", {"-x", c.queue});
+            try {
+                PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
+                std::printf("no exception");
+            } catch (const Exception& e) {
+                std::printf("%s", e.Message().c_str());
+            }
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_TRUE(
+            outcome.standardOutput.starts_with("Could not print on " + std::string(c.queue) + ": "))
+            << outcome.standardOutput;
+        EXPECT_NE(outcome.standardOutput.find(c.reason), std::string::npos)
+            << outcome.standardOutput;
     }
 }
 

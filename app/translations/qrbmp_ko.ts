@@ -41,6 +41,10 @@
         <source>The page could not be started</source>
         <translation>페이지를 시작할 수 없습니다</translation>
     </message>
+    <message>
+        <source>Could not print on %1: %2</source>
+        <translation>%1에 인쇄할 수 없습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>PictureSave</name>
