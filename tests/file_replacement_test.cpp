@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "CannotRun.h"
 #include "ChildProcess.h"
 #include "FileReplacement.h"
 
@@ -146,7 +147,7 @@ TEST_F(FileReplacementTest, RefusesWhatIsNotARegularFile) {
 // link in a folder of the user's own. Real users: the test runs as root and
 // each save runs in a child that has become the user.
 TEST_F(FileReplacementTest, FollowsLinksAsProtectedSymlinksDo) {
-    if (geteuid() != 0) GTEST_SKIP() << "making files of other users needs root";
+    if (geteuid() != 0) CANNOT_RUN_HERE("making files of other users needs root");
     constexpr uid_t kUser = 4201, kOther = 4202, kFolderOwner = 4203;
     const fs::path home = folder_ / "home";
     const fs::path shared = folder_ / "shared";

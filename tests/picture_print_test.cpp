@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 
+#include "CannotRun.h"
 #include "ChildProcess.h"
 #include "Exception.h"
 #include "FormTest.h"
@@ -402,7 +403,7 @@ TEST_F(PicturePrintTest, UnwritablePdfRaisesTheReasonAndKeepsTheOldFile) {
 // rejects jobs (cupsreject), and one deleted after it was chosen, as while
 // the print dialog is open.
 TEST_F(PicturePrintTest, RefusedJobSaysWhy) {
-    if (geteuid() != 0) GTEST_SKIP() << "a print server of our own runs as root";
+    if (geteuid() != 0) CANNOT_RUN_HERE("a print server of our own runs as root");
     const PrintServer server;
     ASSERT_EQ(server.Trouble(), "");
     for (const QString queue : {"refusing", "deleted"}) {
