@@ -317,7 +317,13 @@ void KeepAttributes(const Target& from, int to) {
         }
         if (size >= 0) fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0);
     }
-    fchmod(to, from.status.st_mode & 07777);
+    // Set-user and set-group bits only go with the owner and group they
+    // were given for.
+    mode_t mode = from.status.st_mode & 07777;
+    struct stat now {};
+    if (fstat(to, &now) != 0 || now.st_uid != from.status.st_uid) mode &= ~S_ISUID;
+    if (fstat(to, &now) != 0 || now.st_gid != from.status.st_gid) mode &= ~S_ISGID;
+    fchmod(to, mode);
 }
 
 }  // namespace
