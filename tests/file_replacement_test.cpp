@@ -175,15 +175,18 @@ TEST_F(FileReplacementTest, FollowsLinksAsProtectedSymlinksDo) {
         SCOPED_TRACE(c.name);
         WriteFile(precious, "precious");
         ASSERT_EQ(chown(precious.c_str(), kUser, kUser), 0);
-        fs::create_symlink(precious, c.link);
+        fs::create_symlink("../home/precious.txt", c.link);
         ASSERT_EQ(lchown(c.link.c_str(), c.owner, c.owner), 0);
 
+        // The user works from the test's folder, by relative names: above it
+        // may be folders only root may pass (a build root made by mktemp).
         const ChildOutcome outcome = RunInChild([&] {
-            if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) {
+            if (chdir(folder_.c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(kUser) != 0 ||
+                setuid(kUser) != 0) {
                 std::printf("cannot become the user");
                 return;
             }
-            std::printf("%s", Replace(c.link, "picture").c_str());
+            std::printf("%s", Replace(c.link.lexically_relative(folder_), "picture").c_str());
         });
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(outcome.standardOutput,
