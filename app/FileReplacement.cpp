@@ -209,10 +209,12 @@ public:
     }
 
     // Opens the file; errno when it fails.
-    int Open() {
-        file_.Reset(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-        if (file_.get() >= 0) return 0;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    int Open(bool unnamed) {
+        if (unnamed) {
+            file_.Reset(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (file_.get() >= 0) return 0;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
         return Named([&] {
             file_.Reset(openat(folder_, name_.data(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -222,17 +224,24 @@ public:
 
     int get() const { return file_.get(); }
 
-    // Puts the whole file in place of `name` in the folder; errno when it fails.
+    bool Unnamed() const { return !named_; }
+
+    // Gives an unnamed file its hidden name, which rename() needs: by its
+    // descriptor where the user may (CAP_DAC_READ_SEARCH), else through
+    // /proc. errno when it fails (no /proc, a root folder closed to others):
+    // then only a named temporary file will do.
+    int Name() {
+        if (named_) return 0;
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+        return Named([&] {
+            if (linkat(file_.get(), "", folder_, name_.data(), AT_EMPTY_PATH) == 0) return true;
+            return errno != EEXIST &&
+                   linkat(AT_FDCWD, self.c_str(), folder_, name_.data(), AT_SYMLINK_FOLLOW) == 0;
+        });
+    }
+
+    // Puts the whole, named file in place of `name` in the folder; errno when it fails.
     int RenameOver(const std::string& name) {
-        if (!named_) {
-            // An unnamed file gets its hidden name first: rename() needs one.
-            const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
-            const int error = Named([&] {
-                return linkat(AT_FDCWD, self.c_str(), folder_, name_.data(), AT_SYMLINK_FOLLOW) ==
-                       0;
-            });
-            if (error != 0) return error;
-        }
         const EndingSignalsBlocked blocked;
         if (renameat(folder_, name_.data(), folder_, name.c_str()) != 0) return errno;
         Forget();
@@ -338,15 +347,24 @@ ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes)
         open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return SystemReason(errno);
     const TemporaryRemovedOnSignals handlers;
-    Temporary temporary(folder.get());
-    if (const int error = temporary.Open()) return SystemReason(error);
-    if (const int error = WriteAll(temporary.get(), bytes)) return SystemReason(error);
-    if (target.exists) KeepAttributes(target, temporary.get());
-    if (fdatasync(temporary.get()) != 0) return SystemReason(errno);
-    if (const int error = temporary.RenameOver(name)) return SystemReason(error);
-    if (const int error = temporary.Close()) return SystemReason(error);
-    fsync(folder.get());  // the rename on disk too, where the folder can say
-    return {};
+    // Unnamed first; written again under a name when the unnamed one cannot
+    // be given one.
+    for (const bool unnamed : {true, false}) {
+        Temporary temporary(folder.get());
+        if (const int error = temporary.Open(unnamed)) return SystemReason(error);
+        if (const int error = WriteAll(temporary.get(), bytes)) return SystemReason(error);
+        if (target.exists) KeepAttributes(target, temporary.get());
+        if (fdatasync(temporary.get()) != 0) return SystemReason(errno);
+        if (const int error = temporary.Name()) {
+            if (temporary.Unnamed() && unnamed) continue;
+            return SystemReason(error);
+        }
+        if (const int error = temporary.RenameOver(name)) return SystemReason(error);
+        if (const int error = temporary.Close()) return SystemReason(error);
+        fsync(folder.get());  // the rename on disk too, where the folder can say
+        return {};
+    }
+    return SystemReason(EIO);
 }
 
 #endif
