@@ -60,6 +60,7 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
     const int side = sideModules * pixelSize;
     // One bit a pixel, the first pixel in the top bit: 1 is dark.
     QImage image(side, side, QImage::Format_Mono);
+    if (image.isNull()) return {};  // no memory for it
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.setDotsPerMeterX(kScreenDotsPerMeter);
     image.setDotsPerMeterY(kScreenDotsPerMeter);

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QImageWriter>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "Exception.h"
@@ -82,19 +84,23 @@ std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool qu
     // Made now, not when a receiver asks: a PNG that cannot be made is said
     // so here, rather than offered to receivers that get nothing.
     QByteArray png;
+    QByteArray bmp;
     try {
         png = PicturePng(picture.modules, picture.pixelSize, border);
+        bmp = quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize, border))
+                        : Bytes(picture.bmp);
     } catch (const std::bad_alloc&) {
-        png.clear();  // no memory for it: said below as any PNG that cannot be made
+        throw Exception(
+            QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))
+                .toStdString());
     }
     if (png.isEmpty()) {
         throw Exception(
             QCoreApplication::translate("PictureSave", "The picture could not be made a PNG")
                 .toStdString());
     }
-    data->setData("image/bmp", quietZone
-                                   ? Bytes(PictureBmp(picture.modules, picture.pixelSize, border))
-                                   : Bytes(picture.bmp));
+    data->setData("image/bmp", bmp);
     data->setData(kPng, png);
     if (!file.isEmpty()) data->setUrls({QUrl::fromLocalFile(file)});
     return data;

@@ -256,7 +256,8 @@ TEST_F(PictureExportTest, TextEndsWhereThePictureEndsItAtANul) {
 // Under a tight address-space limit, Copy Picture with Quiet Zone offers an
 // image/png only when it holds a whole PNG, made when copying; when none can
 // be made, the error box says so and the clipboard keeps what it had. The
-// limit leaves room for no new picture, or for two of its pixel arrays.
+// limit leaves room for no new picture, or for two of its pixel arrays (the
+// BMP is copied once on its way to the clipboard).
 TEST_F(PictureExportTest, CopyOffersNoPngThatCannotBeRead) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory makes address-space limits meaningless";
@@ -266,7 +267,7 @@ TEST_F(PictureExportTest, CopyOffersNoPngThatCannotBeRead) {
         rlim_t room;
         const char* copied;
     } cases[] = {
-        {0, "The picture could not be made a PNG|text/plain"},
+        {0, "Could not copy the picture: Cannot allocate memory|text/plain"},
         {24 << 20, "|a whole PNG"},
     };
     for (const auto& c : cases) {

@@ -13,6 +13,13 @@
     </message>
 </context>
 <context>
+    <name>PictureCopy</name>
+    <message>
+        <source>Could not copy the picture: %1</source>
+        <translation>그림을 복사할 수 없습니다: %1</translation>
+    </message>
+</context>
+<context>
     <name>PictureDescription</name>
     <message>
         <source>QR Code of &quot;%1&quot;, %2 × %2 modules at 1 pixel</source>
