@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
   cmake ninja-build g++ pkg-config file
-  # the program; it reads QR Codes in with ZXing
-  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev
+  # the program; it reads QR Codes in with ZXing, and CUPS's library tells
+  # what the print system said to a job
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev libcups2-dev
   # Qt's own texts in the user's language (the package recommends it)
   qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time
@@ -21,6 +22,8 @@ packages=(
   qrencode
   # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
   poppler-utils
+  # a print server of the tests' own, with a queue that refuses jobs
+  cups-daemon cups-client
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # ... and in a Wayland compositor, and its clipboard

@@ -45,6 +45,7 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
     // array is the image's, row for row.
     const int side = (modules.width + 2 * quietZone) * pixelSize;
     QImage image(side, side, QImage::Format_BGR888);
+    if (image.isNull()) return {};  // no memory for it
     const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(static_cast<std::uint64_t>(side)));
     for (int y = 0; y < side; ++y) {
         std::memcpy(image.scanLine(y), bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
@@ -59,6 +60,7 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
     const int side = sideModules * pixelSize;
     // One bit a pixel, the first pixel in the top bit: 1 is dark.
     QImage image(side, side, QImage::Format_Mono);
+    if (image.isNull()) return {};  // no memory for it
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.setDotsPerMeterX(kScreenDotsPerMeter);
     image.setDotsPerMeterY(kScreenDotsPerMeter);

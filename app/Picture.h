@@ -67,7 +67,7 @@ struct PictureRecord {
 std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, int quietZone);
 
 // The same picture as a 24-bit image (QImage::Format_BGR888), as the window
-// shows it. Null for no modules or a pixel size of 0.
+// shows it. Null for no modules, a pixel size of 0, or no memory for it.
 QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone);
 
 // The same picture as a PNG file of two colours (1 bit per pixel, black and

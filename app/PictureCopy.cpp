@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "Exception.h"
 
 namespace {
 
@@ -15,8 +21,8 @@ QByteArray Bytes(std::span<const std::uint8_t> bytes) {
 }
 
 // A picture offered as the image types Qt can write, image/png first: those
-// set as bytes go out as they are, the others are made from the modules when
-// asked for.
+// set as bytes (image/png, image/bmp) go out as they are, the others are made
+// from the modules when asked for.
 //
 // It holds no application/x-qt-image (QMimeData::setImageData), on purpose.
 // Qt's Wayland plugin (in 6.4 and 6.8 alike), seeing one, encodes every
@@ -42,10 +48,6 @@ protected:
         // QMimeData::hasFormat would ask formats(), which lists the encoded types too.
         if (QMimeData::formats().contains(mimeType) || !imageTypes_.contains(mimeType)) {
             return QMimeData::retrieveData(mimeType, type);
-        }
-        if (mimeType == QLatin1StringView(kPng)) {
-            const QByteArray png = PicturePng(modules_, pixelSize_, quietZone_);
-            return png.isEmpty() ? QVariant() : QVariant(png);
         }
         QByteArray encoded;
         QBuffer buffer(&encoded);
@@ -79,9 +81,27 @@ std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool qu
                                            const QString& file) {
     const int border = quietZone ? kQuietZoneModules : 0;
     auto data = std::make_unique<PictureData>(picture.modules, picture.pixelSize, border);
-    data->setData("image/bmp", quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize,
-                                                             border))
-                                         : Bytes(picture.bmp));
+    // Made now, not when a receiver asks: a PNG that cannot be made is said
+    // so here, rather than offered to receivers that get nothing.
+    QByteArray png;
+    QByteArray bmp;
+    try {
+        png = PicturePng(picture.modules, picture.pixelSize, border);
+        bmp = quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize, border))
+                        : Bytes(picture.bmp);
+    } catch (const std::bad_alloc&) {
+        throw Exception(
+            QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))
+                .toStdString());
+    }
+    if (png.isEmpty()) {
+        throw Exception(
+            QCoreApplication::translate("PictureSave", "The picture could not be made a PNG")
+                .toStdString());
+    }
+    data->setData("image/bmp", bmp);
+    data->setData(kPng, png);
     if (!file.isEmpty()) data->setUrls({QUrl::fromLocalFile(file)});
     return data;
 }

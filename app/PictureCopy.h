@@ -13,7 +13,8 @@
 // the other image types Qt writes encoded from the picture when asked for,
 // and, when `file` is given, that file as text/uri-list. It has no
 // application/x-qt-image (hasImage() is false), so that every platform
-// plugin, Wayland's too, sends the bytes of image/bmp as they are.
+// plugin, Wayland's too, sends the bytes of image/bmp as they are. The PNG is
+// made here; raises Exception when it cannot be.
 std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool quietZone,
                                            const QString& file = {});
 

@@ -1,44 +1,54 @@
 #include "PicturePrint.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 
+#if QRBMP_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
 #include "Exception.h"
+#include "FileReplacement.h"
 #include "PictureNames.h"
 
 namespace {
 
 constexpr qreal kTextPoints = 8;
 
+// `text` on one line: each line break (CR LF, or any one of the breaks
+// Unicode knows) becomes a space.
+QString OnOneLine(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const char16_t lineBreak : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        line.replace(QChar(lineBreak), u' ');
+    return line;
+}
+
 }  // namespace
 
-void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text) {
-    // Within the page's margins, but placed from the paper's corner, so that
-    // module edges fall on whole dots of the page.
-    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw Exception((printer.outputFileName().isEmpty()
-                             ? QCoreApplication::translate("PicturePrint", "Could not print on %1")
-                                   .arg(printer.printerName())
-                             : QCoreApplication::translate("PicturePrint", "Could not print to %1")
-                                   .arg(QDir::toNativeSeparators(printer.outputFileName())))
-                            .toStdString());
-    }
+namespace {
+
+// Draws the page with `painter`, begun on a device of `resolution` dots per
+// inch whose origin is the paper's corner, the printable area being `printable`.
+void DrawPage(QPainter& painter, int resolution, const QRect& printable, const QrModules& modules,
+              int pixelSize, const QString& text) {
     QFont font = painter.font();
     font.setPointSizeF(kTextPoints);
     painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
-    const PrintLayout layout = LayOutPrint(modules.width, pixelSize, printer.resolution(),
-                                           printable.size(), metrics.height());
+    const QFontMetrics metrics(font, painter.device());
+    const PrintLayout layout =
+        LayOutPrint(modules.width, pixelSize, resolution, printable.size(), metrics.height());
     painter.translate(printable.topLeft());
 
     const int dots = layout.dotsPerModule;
@@ -51,7 +61,83 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
     });
     painter.setPen(Qt::black);
     painter.drawText(layout.text, Qt::AlignHCenter | Qt::AlignTop,
-                     metrics.elidedText(text, Qt::ElideRight, layout.text.width()));
+                     metrics.elidedText(OnOneLine(text), Qt::ElideRight, layout.text.width()));
+}
+
+Exception PrintFailed(const QString& file, const QString& reason) {
+    return Exception(QCoreApplication::translate("PicturePrint", "Could not print to %1: %2")
+                         .arg(QDir::toNativeSeparators(file), reason)
+                         .toStdString());
+}
+
+// Prints the page as a PDF into memory, as `printer` is set up, and puts it
+// in place of `file` only once it is whole: a failure leaves an old file as it
+// was, and nothing here opens what is not a regular file.
+void PrintPdfFile(QPrinter& printer, const QString& file, const QRect& printable,
+                  const QrModules& modules, int pixelSize, const QString& text) {
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(static_cast<QPagedPaintDevice::PdfVersion>(printer.pdfVersion()));
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw PrintFailed(
+                file, QCoreApplication::translate("PicturePrint", "The page could not be started"));
+        }
+        DrawPage(painter, printer.resolution(), printable, modules, pixelSize, text);
+        painter.end();
+    }
+    const ReplaceFailure failure =
+        ReplaceFile(QFile::encodeName(file).toStdString(), std::span(pdf.constData(), pdf.size()));
+    if (!failure.empty()) throw PrintFailed(file, QString::fromStdString(failure));
+}
+
+// Why the print system refused the job just handed to it (a queue that
+// rejects jobs, or one deleted meanwhile), in its words; empty when it took
+// it. Qt hands the job to CUPS on this thread and drops the answer; CUPS
+// keeps the last answer for the thread.
+QString RefusedJob() {
+#if QRBMP_HAVE_CUPS
+    if (const ipp_status_t status = cupsLastError(); status >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        // The server's message, with the status it goes with: alone, a
+        // message such as "No such file or directory" hides what was missing.
+        return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(cupsLastErrorString()),
+                                             QString::fromUtf8(ippErrorString(status)));
+    }
+#endif
+    return {};
+}
+
+}  // namespace
+
+void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text) {
+    // Within the page's margins, but placed from the paper's corner, so that
+    // module edges fall on whole dots of the page.
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    printer.setFullPage(true);
+    if (!printer.outputFileName().isEmpty()) {
+        PrintPdfFile(printer, printer.outputFileName(), printable, modules, pixelSize, text);
+        return;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw Exception(QCoreApplication::translate("PicturePrint", "Could not print on %1")
+                            .arg(printer.printerName())
+                            .toStdString());
+    }
+    DrawPage(painter, printer.resolution(), printable, modules, pixelSize, text);
+    painter.end();
+    if (const QString refused = RefusedJob(); !refused.isEmpty()) {
+        throw Exception(QCoreApplication::translate("PicturePrint", "Could not print on %1: %2")
+                            .arg(printer.printerName(), refused)
+                            .toStdString());
+    }
 }
 
 void PrintToPdf(QPrinter& printer, const QString& file) {

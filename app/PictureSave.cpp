@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 
 #include "Exception.h"
+#include "FileReplacement.h"
 #include "PictureNames.h"
 
 namespace {
@@ -25,6 +26,28 @@ constexpr std::array kTypes = {
              QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
 };
 
+// The save dialog, but one that lets a new name longer than the file system
+// allows through: Qt's own refuses it without a word, and saving it says why.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QFileInfo info(files.constFirst());
+            // A new file needs no question; only a name Qt finds too long
+            // would be held back here.
+            if (!info.exists() && !info.isSymLink() && !info.fileName().isEmpty()) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
@@ -32,8 +55,8 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
     QStringList filters;
     for (const TypeInfo& info : kTypes)
         filters << QCoreApplication::translate("PictureSave", info.filter);
-    QFileDialog dialog(parent, title,
-                       QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
+    SaveDialog dialog(parent, title,
+                      QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -56,18 +79,11 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
 }
 
 void SaveWholeFile(const QString& file, const QByteArray& bytes) {
-    QSaveFile out(file);
-    // Unbuffered, each write reports its own failure: a short write is tried
-    // again for the rest, and the try that writes nothing says why.
-    bool whole = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qsizetype done = 0; whole && done < bytes.size();) {
-        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
-        whole = written > 0;
-        done += whole ? written : 0;
-    }
-    if (!whole || !out.commit()) {
+    const ReplaceFailure failure = ReplaceFile(QFile::encodeName(file).toStdString(),
+                                               std::span(bytes.constData(), bytes.size()));
+    if (!failure.empty()) {
         throw Exception(QCoreApplication::translate("PictureSave", "Could not save %1: %2")
-                            .arg(QDir::toNativeSeparators(file), out.errorString())
+                            .arg(QDir::toNativeSeparators(file), QString::fromStdString(failure))
                             .toStdString());
     }
 }

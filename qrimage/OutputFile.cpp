@@ -194,12 +194,14 @@ bool Reserve(int fd, const struct stat& status, off_t size) {
 // Overwrites the regular file that now has `status` in place from offset 0
 // with the pieces, `size` bytes in all, and cuts it to that size. No byte
 // changes before the room is there; a failure after the file grew cuts it
-// back to its old size.
+// back to its old size. A file that shrinks is cut first, so that a cut the
+// system refuses leaves the old picture whole rather than the new one
+// followed by the old one's end.
 bool Rewrite(int fd, const struct stat& status, off_t size,
              std::span<const std::span<const std::uint8_t>> pieces) {
     const bool written = CopyOnWriteHasRoom(fd, status.st_dev, size) && Reserve(fd, status, size) &&
-                         WriteAll(fd, pieces) &&
-                         (status.st_size <= size || ftruncate(fd, size) == 0);
+                         (status.st_size <= size || ftruncate(fd, size) == 0) &&
+                         WriteAll(fd, pieces);
     if (!written && size > status.st_size) ftruncate(fd, status.st_size);
     return written;
 }

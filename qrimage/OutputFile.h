@@ -26,7 +26,9 @@ std::string NativePath(const std::string& path);
 // bcachefs, ZFS), where an overwrite takes new blocks, the free space must
 // hold the whole new picture. So a full disk leaves the old picture byte for
 // byte: nothing is changed before the room is there, and a file that grew
-// before a failure is cut back to its old size.
+// before a failure is cut back to its old size. A file that shrinks is cut
+// before it is written, so that a cut the system refuses leaves the old
+// picture whole.
 //
 // A pipe or a device takes the bytes as they come, without blocking: one that
 // takes none for a few seconds fails the write. The first call ignores

@@ -85,6 +85,11 @@ TEST(AnsiTextTest, ConvertsToTheSetTheLocaleNames) {
         // The set's own '?', written from the initial shift state.
         {"ja_JP.ISO-2022-JP", "漢é字", "\x1B$B4A\x1B(B?\x1B$B;z\x1B(B"},
         {"en_US.IBM037", "A한B", "\xC1\x6F\xC2"},
+        // The designation of ISO-2022-KR comes once, at the start of the line,
+        // however many characters are replaced.
+        {"ko_KR.ISO-2022-KR", "A😀B😀", "\x1B$)CA?B?"},
+        {"ko_KR.ISO-2022-KR", "한😀글😀", "\x1B$)C\x0E\x47\x51\x0F?\x0E\x31\x5B\x0F?"},
+        {"ko_KR.ISO-2022-KR", "QR", "\x1B$)CQR"},
         // ASCII for a set iconv does not know.
         {"xx_XX.NO-SUCH-SET", "AéB", "A?B"},
         {"C", "AéB", "A?B"},

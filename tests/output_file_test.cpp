@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -260,6 +261,30 @@ TEST(OutputFileTest, InterruptedReservationIsMadeAgain) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(ReadFile(file) == picture.bytes);
     fs::remove_all(pattern);
+}
+
+// A smaller picture over a file the system will not cut (a memory file sealed
+// against shrinking, reached by its /proc name): the write fails, and the file
+// keeps the first picture whole, as long as its header says.
+TEST(OutputFileTest, RefusedShrinkLeavesTheFirstPictureWhole) {
+    const int memory = memfd_create("test.bmp", MFD_ALLOW_SEALING);
+    ASSERT_GE(memory, 0);
+    const fs::path file = "/proc/self/fd/" + std::to_string(memory);
+    const Picture large(kWebAddress, 9);
+    const Picture small(kWebAddress, 8);
+    ASSERT_EQ(WriteInChild(file, large).exitStatus, 0);
+    ASSERT_EQ(fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+
+    const ChildOutcome outcome = WriteInChild(file, small);
+    EXPECT_EQ(outcome.standardOutput, stop_message::kUnableToWriteFile);
+    EXPECT_EQ(outcome.exitStatus, 255);
+    const auto written = ReadFile(file);
+    std::uint32_t headerSize = 0;
+    ASSERT_GE(written.size(), 6U);
+    std::memcpy(&headerSize, written.data() + 2, sizeof headerSize);
+    EXPECT_EQ(written.size(), headerSize);
+    EXPECT_TRUE(written == large.bytes) << "the file holds the first picture no longer";
+    close(memory);
 }
 
 }  // namespace

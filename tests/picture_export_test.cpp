@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QUrl>
 #include <clocale>
 #include <cstdio>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -235,6 +239,63 @@ TEST_F(PictureExportTest, CopyTextGivesTheTextOfThePicture) {
     PressEnter();
     Trigger("Copy Text");
     EXPECT_EQ(Clipboard().text(), "typed since, not encoded");
+}
+
+// A NUL ends the text the picture holds (it is encoded as a C string): Copy
+// Text, the description a screen reader reads and the printed text end there
+// too.
+TEST_F(PictureExportTest, TextEndsWhereThePictureEndsItAtANul) {
+    Generate(QString::fromUtf8("held\0dropped", 12), 7);
+    EXPECT_EQ(Written().text, "held");
+    Trigger("Copy Text");
+    EXPECT_EQ(Clipboard().text().toStdString(), "held");
+    EXPECT_EQ(form_->Image1->accessibleDescription().toStdString(),
+              "QR Code of \"held\", 21 × 21 modules at 8 pixels");
+}
+
+// Under a tight address-space limit, Copy Picture with Quiet Zone offers an
+// image/png only when it holds a whole PNG, made when copying; when none can
+// be made, the error box says so and the clipboard keeps what it had. The
+// limit leaves room for no new picture, or for two of its pixel arrays (the
+// BMP is copied once on its way to the clipboard).
+TEST_F(PictureExportTest, CopyOffersNoPngThatCannotBeRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory makes address-space limits meaningless";
+#endif
+    Generate(QString::fromStdString(kLargestText), 9);
+    const struct {
+        rlim_t room;
+        const char* copied;
+    } cases[] = {
+        {0, "Could not copy the picture: Cannot allocate memory|text/plain"},
+        {24 << 20, "|a whole PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        QApplication::clipboard()->setText("before the copy");
+        const ChildOutcome outcome = RunInChild([&] {
+            malloc_trim(0);
+            std::ifstream statm("/proc/self/statm");
+            rlim_t pages = 0;
+            statm >> pages;
+            const rlimit limit{
+                .rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + c.room,
+                .rlim_max = RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &limit);
+            const QString box = AnswerErrorBox([&] { Trigger("Copy Picture with Quiet Zone"); });
+            std::printf("%s|", box.toStdString().c_str());
+            if (!Clipboard().hasFormat("image/png")) {
+                std::printf("%s", Clipboard().formats().join(' ').toStdString().c_str());
+                return;
+            }
+            const QByteArray png = Clipboard().data("image/png");
+            const bool whole = png.startsWith("\x89PNG\r\n\x1A\n") &&
+                               png.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8));
+            std::printf("%s", whole ? "a whole PNG" : "an image/png that is no PNG");
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.standardOutput, c.copied);
+    }
 }
 
 // Copy Text gives the text as the picture holds it: in a character set that

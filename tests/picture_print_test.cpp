@@ -1,4 +1,10 @@
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -11,10 +17,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 
+#include "CannotRun.h"
+#include "ChildProcess.h"
 #include "Exception.h"
 #include "FormTest.h"
 #include "PictureNames.h"
@@ -86,6 +99,79 @@ QImage Code(const QImage& page, const Measured& measured) {
     const int border = static_cast<int>(4 * measured.dotsPerModule);
     return page.copy(measured.symbol.adjusted(-border, -border, border, border));
 }
+
+// The bytes of a regular file; empty for anything else, which is not opened.
+std::string Contents(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A print server of the test's own (cupsd, as root), on a socket in a fresh
+// folder, with the queues the test makes; stopped when it goes out of scope.
+class PrintServer {
+public:
+    PrintServer() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qrbmp-cups-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        folder_ = pattern;
+        std::filesystem::permissions(folder_, std::filesystem::perms::all);
+        socket_ = (folder_ / "cups.sock").string();
+        for (const char* sub : {"spool", "tmp", "cache", "state", "ppd"}) {
+            std::filesystem::create_directory(folder_ / sub);
+        }
+        std::ofstream(folder_ / "cupsd.conf")
+            << "Listen " << socket_ << "\nLogLevel warn\n"
+            << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+            << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+        std::ofstream(folder_ / "cups-files.conf")
+            << "ServerRoot " << folder_.string() << "\nRequestRoot " << (folder_ / "spool").string()
+            << "\nTempDir " << (folder_ / "tmp").string() << "\nCacheDir "
+            << (folder_ / "cache").string() << "\nStateDir " << (folder_ / "state").string()
+            << "\nErrorLog " << (folder_ / "error_log").string() << "\nAccessLog "
+            << (folder_ / "access_log").string() << "\nPageLog " << (folder_ / "page_log").string()
+            << "\nFileDevice Yes\nSystemGroup root\n";
+        server_ = fork();
+        if (server_ == 0) {
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (folder_ / "cupsd.conf").c_str(), "-s",
+                  (folder_ / "cups-files.conf").c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !std::filesystem::exists(socket_); ++i) usleep(50'000);
+    }
+    ~PrintServer() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    PrintServer(const PrintServer&) = delete;
+    PrintServer& operator=(const PrintServer&) = delete;
+
+    // Empty when the server is up, else why not.
+    std::string Trouble() const {
+        if (!std::filesystem::exists(socket_)) {
+            std::ifstream log(folder_ / "error_log");
+            return "cupsd did not start: " + std::string(std::istreambuf_iterator<char>(log),
+                                                         std::istreambuf_iterator<char>());
+        }
+        return {};
+    }
+    // Runs one of CUPS's administration programs on this server; true when it succeeded.
+    bool Admin(const QString& program, QStringList arguments) const {
+        arguments.prepend(QString::fromStdString(socket_));
+        arguments.prepend("-h");
+        return Output(program, arguments).has_value();
+    }
+    const std::string& Socket() const { return socket_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string socket_;
+    pid_t server_ = -1;
+};
 
 class PicturePrintTest : public FormTest {
 protected:
@@ -236,18 +322,127 @@ TEST_F(PicturePrintTest, CodeFitsLandscapeAndSmallSheets) {
     }
 }
 
-// A PDF that cannot be written raises the error the error box shows.
-TEST_F(PicturePrintTest, UnwritablePdfRaisesItsName) {
-    const QString pdf = QString::fromStdString((home_ / "no such folder" / "x.pdf").string());
-    QPrinter printer(QPrinter::HighResolution);
-    PrintToPdf(printer, pdf);
-    try {
-        PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ("Could not print to " + pdf).toStdString());
+// A text of several lines prints on one, each line break a space.
+TEST_F(PicturePrintTest, LinesOfTheTextPrintOnOneLine) {
+    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\nFN:Ann\rEND:VCARD";
+    Generate(QString::fromStdString(vcard), 3);
+    PrintOnA4(vcard, 4);
+    EXPECT_EQ(Output("pdftotext", {Pdf(), "-"}).value_or("").trimmed().toStdString(),
+              "BEGIN:VCARD VERSION:3.0 FN:Ann END:VCARD");
+}
+
+// A PDF that cannot be written raises the error the error box shows, with
+// the system's reason, and leaves what was there as it was: an old PDF on a
+// full file system (a small tmpfs, as root), a pipe nobody reads (without
+// hanging), a folder that is not there.
+TEST_F(PicturePrintTest, UnwritablePdfRaisesTheReasonAndKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path& pdf)> prepare;  // in the child
+        const char* reason;
+    } cases[] = {
+        {"full file system",
+         [](const std::filesystem::path& pdf) {
+             const auto folder = pdf.parent_path();
+             std::filesystem::create_directory(folder);
+             if (geteuid() != 0) return;
+             if (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+                 std::printf("no tmpfs of our own: %s", std::strerror(errno));
+                 std::exit(1);
+             }
+             std::ofstream(pdf) << "%PDF-1.4 the old PDF";
+             std::ofstream filler(folder / "filler");
+             for (int i = 0; i < 1024 && filler; ++i)
+                 filler << std::string(1024, 'x') << std::flush;
+         },
+         "No space left on device"},
+        {"pipe",
+         [](const std::filesystem::path& pdf) {
+             std::filesystem::create_directory(pdf.parent_path());
+             mkfifo(pdf.c_str(), 0600);
+         },
+         "Not a regular file"},
+        {"missing folder", [](const std::filesystem::path&) {}, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path pdf = home_ / c.name / "qr.pdf";
+        const ChildOutcome outcome = RunInChild([&] {
+            alarm(20);
+            c.prepare(pdf);
+            const auto type = std::filesystem::symlink_status(pdf).type();
+            const std::string before = Contents(pdf);
+            QPrinter printer(QPrinter::HighResolution);
+            PrintToPdf(printer, QString::fromStdString(pdf.string()));
+            try {
+                PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
+                std::printf("no exception");
+            } catch (const Exception& e) {
+                std::printf("%s", e.Message().c_str());
+            }
+            if (std::filesystem::symlink_status(pdf).type() != type || Contents(pdf) != before) {
+                std::printf(" and what was there changed");
+            }
+            std::error_code missing;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(pdf.parent_path(), missing)) {
+                if (entry.path().filename().string().starts_with(".qrbmp-")) {
+                    std::printf(" and a temporary file stayed");
+                }
+            }
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << "the print hung or crashed";
+        if (geteuid() != 0 && std::string(c.reason) == "No space left on device") continue;
+        EXPECT_EQ(outcome.standardOutput, "Could not print to " + pdf.string() + ": " + c.reason);
     }
-    EXPECT_FALSE(std::filesystem::exists(home_ / "no such folder"));
+}
+
+// A job the print system refuses is reported with its reason: a queue that
+// rejects jobs (cupsreject), and one deleted after it was chosen, as while
+// the print dialog is open.
+TEST_F(PicturePrintTest, RefusedJobSaysWhy) {
+    if (geteuid() != 0) CANNOT_RUN_HERE("a print server of our own runs as root");
+    const PrintServer server;
+    ASSERT_EQ(server.Trouble(), "");
+    for (const QString queue : {"refusing", "deleted"}) {
+        ASSERT_TRUE(server.Admin("lpadmin", {"-p", queue, "-E", "-v", "file:///dev/null"}));
+    }
+    ASSERT_TRUE(server.Admin("cupsreject", {"refusing"}));
+    const struct {
+        const char* queue;
+        const char* reason;
+    } cases[] = {
+        {"refusing", "is not accepting jobs. (server-error-not-accepting-jobs)"},
+        {"deleted", "-error-"},  // what CUPS finds missing varies with its version
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const ChildOutcome outcome = RunInChild([&] {
+            alarm(30);
+            cupsSetServer(server.Socket().c_str());
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(c.queue);
+            if (printer.printerName() != c.queue) {
+                std::printf("no queue %s", c.queue);
+                return;
+            }
+            if (std::string(c.queue) == "deleted") server.Admin("lpadmin", {"-x", c.queue});
+            try {
+                PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
+                std::printf("no exception");
+            } catch (const Exception& e) {
+                std::printf("%s", e.Message().c_str());
+            }
+        });
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_TRUE(
+            outcome.standardOutput.starts_with("Could not print on " + std::string(c.queue) + ": "))
+            << outcome.standardOutput;
+        EXPECT_NE(outcome.standardOutput.find(c.reason), std::string::npos)
+            << outcome.standardOutput;
+    }
 }
 
 // The menu's Print… with no printer installed: Return in the dialog writes

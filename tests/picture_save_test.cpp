@@ -253,6 +253,23 @@ TEST_F(PictureSaveTest, DialogProposesAFolderAndAName) {
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files), entries);
 }
 
+// A name longer than the file system allows gets an answer: the dialog
+// closes and the error box says why; the longest name it allows saves.
+TEST_F(PictureSaveTest, NameTooLongSaysSo) {
+    const QString longest = QString(251, u'n') + ".png";
+    const QString tooLong = QString(252, u'n') + ".png";
+    QString box;
+    const FileDialogAnswer answer =
+        AnswerFileDialog(Saved(tooLong), [&] { box = AnswerErrorBox([&] { Trigger(kSave); }); });
+    EXPECT_TRUE(answer.opened);
+    EXPECT_FALSE(answer.stayedOpen) << "the dialog refused the name without a word";
+    EXPECT_EQ(box, QString("Could not save %1: File name too long").arg(Saved(tooLong)));
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    EXPECT_EQ(AnswerErrorBox([&] { SaveWith(kSave, Saved(longest)); }), "");
+    EXPECT_EQ(Difference(QImage(Saved(longest), "PNG"), Shown()), "");
+}
+
 // After a picture of size 0 the save and print entries are disabled and
 // their shortcuts open nothing.
 TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {

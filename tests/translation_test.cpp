@@ -75,9 +75,11 @@ TEST_F(KoreanTest, ErrorBoxTitleIsKoreanAndTheStopMessagesStay) {
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            box->done(QMessageBox::Ok);
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            if (auto* const box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                title = box->windowTitle();
+                box->done(QMessageBox::Ok);
+            }
         }
     });
     timer.start();

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -222,6 +223,37 @@ TEST_F(WindowTest, BackspaceInTheSizeFieldShowsAnErrorAndCarriesOn) {
     // Carrying on: the next request works as usual.
     QTest::keyClick(size, '3');
     EXPECT_EQ(Written().side, kInitialModules * 3);
+}
+
+// While the error box is up the window takes no input, as under a modal box:
+// typing, Enter, the button and the menu's shortcuts do nothing.
+TEST_F(WindowTest, ErrorBoxHoldsInputBack) {
+    Show();
+    QApplication::clipboard()->setText("before the box");
+    const auto before = ReadOutputFile();
+    TComboBox* const size = form_->ComboBox_PixelSize;
+    size->lineEdit()->end(false);
+    bool tried = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            auto* const box = qobject_cast<QMessageBox*>(window);
+            if (box == nullptr || !box->isVisible() || tried) continue;
+            tried = true;
+            QTest::keyClicks(form_->Edit1, "typed");
+            QTest::keyClick(form_->Edit1, Qt::Key_Return);
+            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+            QTest::keyClick(form_->Edit1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer.start();
+    QTest::keyClick(size, Qt::Key_Backspace);
+    EXPECT_TRUE(tried) << "no error box";
+    EXPECT_EQ(form_->Edit1->Text().toStdString(), kWebAddress);
+    EXPECT_EQ(ReadOutputFile(), before);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before the box");
 }
 
 // Only the edits the size field reports make a picture: focus leaving the

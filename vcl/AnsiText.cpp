@@ -98,6 +98,10 @@ std::optional<std::string> EncodeWithIconv(const std::wstring& text, const std::
     out.reserve(text.size());
     for (const wchar_t c : text) {
         if (AppendConverted(cd.get(), c, out)) continue;
+        // iconv shifts back to the set's '?' by itself. A reset is only the
+        // fallback: in ISO-2022-KR it would repeat the designation, which
+        // belongs once at the start of the line.
+        if (AppendConverted(cd.get(), L'?', out)) continue;
         if (!AppendReset(cd.get(), out) || !AppendConverted(cd.get(), L'?', out)) {
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QTranslator>
+#include <QWindow>
 
 #include <clocale>
 #include <cstdio>
@@ -134,6 +136,77 @@ void TApplication::SetIcon() {
 
 void TApplication::HandleException(const Exception& E) { ShowException(E); }
 
+namespace {
+
+// Holds input back from every window but the error box while it is up, as a
+// modal box would, but lets the window system's close through: Qt drops a
+// close request for a window a modal one blocks, so a close of the main
+// window that came while a modal box was up was lost for good.
+class ErrorBoxFence : public QObject {
+public:
+    ErrorBoxFence(QMessageBox& box, QWidget* main) : box_(box), main_(main) {
+        qApp->installEventFilter(this);
+    }
+    ~ErrorBoxFence() override { qApp->removeEventFilter(this); }
+    ErrorBoxFence(const ErrorBoxFence&) = delete;
+    ErrorBoxFence& operator=(const ErrorBoxFence&) = delete;
+
+    // Whether the main window was closed while the box was up.
+    bool MainClosed() const { return mainClosed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched == main_ && !mainClosed_) {
+            mainClosed_ = true;
+            box_.done(QMessageBox::Ok);
+            return false;
+        }
+        if (!IsInput(event->type())) return false;
+        if (const auto* const widget = qobject_cast<QWidget*>(watched)) {
+            return widget->window() != &box_;
+        }
+        if (const auto* const window = qobject_cast<QWindow*>(watched)) {
+            return window != box_.windowHandle();
+        }
+        return event->type() == QEvent::Shortcut;  // an action's, out of another window
+    }
+
+private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::TabletMove:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::InputMethod:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    QMessageBox& box_;
+    QWidget* main_;
+    bool mainClosed_ = false;
+};
+
+}  // namespace
+
 void TApplication::ShowException(const Exception& E) {
     if (qt_ == nullptr) {  // no window system yet: the terminal is all there is
         std::fprintf(stderr, "%s\n", E.Message().c_str());
@@ -141,6 +214,15 @@ void TApplication::ShowException(const Exception& E) {
     }
     //: The error box's title; %1 is the program's name.
     const QString title = QCoreApplication::translate("TApplication", "%1");
-    QMessageBox::critical(QApplication::activeWindow(), title.arg(QApplication::applicationName()),
-                          QString::fromStdString(E.Message()));
+    QMessageBox box(QMessageBox::Critical, title.arg(QApplication::applicationName()),
+                    QString::fromStdString(E.Message()), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::NonModal);  // the fence holds input back instead
+    const ErrorBoxFence fence(box, MainForm());
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec();
+    // Closing the main window ends the program, whatever else is still shown.
+    if (fence.MainClosed()) QCoreApplication::quit();
 }

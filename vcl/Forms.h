@@ -96,8 +96,10 @@ public:
 
     // Reports an exception raised inside an event: shows it with ShowException.
     void HandleException(const Exception& E);
-    // Shows the exception's message in a modal error box titled with the
-    // program's name (translated: "qrbmp 오류" in Korean).
+    // Shows the exception's message in an error box titled with the
+    // program's name (translated: "qrbmp 오류" in Korean) and waits for it to
+    // be dismissed. Input to the other windows is held back meanwhile, as a
+    // modal box would, but closing the main window still ends the program.
     void ShowException(const Exception& E);
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }

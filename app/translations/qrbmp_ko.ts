@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR">
 <context>
+    <name>FileReplacement</name>
+    <message>
+        <source>Not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>A link another user made in a shared folder</source>
+        <translation>공유 폴더에 다른 사용자가 만든 링크입니다</translation>
+    </message>
+</context>
+<context>
+    <name>PictureCopy</name>
+    <message>
+        <source>Could not copy the picture: %1</source>
+        <translation>그림을 복사할 수 없습니다: %1</translation>
+    </message>
+</context>
+<context>
     <name>PictureDescription</name>
     <message>
         <source>QR Code of &quot;%1&quot;, %2 × %2 modules at 1 pixel</source>
@@ -19,12 +37,20 @@
         <translation>%1에 인쇄할 수 없습니다</translation>
     </message>
     <message>
-        <source>Could not print to %1</source>
-        <translation>%1(으)로 인쇄할 수 없습니다</translation>
-    </message>
-    <message>
         <source>Print QR Code</source>
         <translation>QR 코드 인쇄</translation>
+    </message>
+    <message>
+        <source>Could not print to %1: %2</source>
+        <translation>%1(으)로 인쇄할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>The page could not be started</source>
+        <translation>페이지를 시작할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Could not print on %1: %2</source>
+        <translation>%1에 인쇄할 수 없습니다: %2</translation>
     </message>
 </context>
 <context>

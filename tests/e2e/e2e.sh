@@ -476,6 +476,35 @@ drop_code)
     xdotool key Return
     eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
+close_after_error_box)
+    # A close of the window ends the program at once, with status 0, however
+    # it meets an error box: while the box is still up (Qt drops the window
+    # system's close of a window a modal box blocks), or right after OK by
+    # key or after the box's own close button. Two rounds of each.
+    mkdir -p "$home/temp"
+    visible_box() { xdotool search --onlyvisible --name '^qrbmp$' 2>/dev/null | grep -q .; }
+    for round in 1 2 3 4 5 6; do
+        start_qrbmp
+        find_window
+        eventually xdotool windowfocus --sync "$window" 2>/dev/null || fail "cannot focus the window"
+        xdotool key --clearmodifiers Tab Tab End BackSpace
+        eventually visible_box || fail "round $round: no error box"
+        box=$(xdotool search --onlyvisible --name '^qrbmp$' | head -n 1)
+        case $((round % 3)) in
+        1) ;;
+        2)
+            eventually xdotool windowfocus --sync "$box" 2>/dev/null || fail "cannot focus the error box"
+            xdotool key --clearmodifiers Return
+            ;;
+        0) "$xtool" close "$box" ;;
+        esac
+        "$xtool" close "$window"
+        soon bash -c "! kill -0 $qrbmp_pid 2>/dev/null" || fail "round $round: still running 2 s after the close"
+        status=0
+        wait "$qrbmp_pid" || status=$?
+        [ "$status" -eq 0 ] || fail "round $round: exit status $status, not 0"
+    done
+    ;;
 normal_close)
     mkdir -p "$home/temp"
     start_qrbmp

@@ -1,4 +1,4 @@
-// Answering the modal error box the application object shows.
+// Answering the error box the application object shows.
 #pragma once
 
 #include <QApplication>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-// Runs `action`, answering the first modal error box it opens; returns the
+// Runs `action`, answering the first error box it opens; returns the
 // box's text, empty when none opened. Other message boxes (a file dialog's
 // question whether to replace a file) are left to their own answerers.
 inline QString AnswerErrorBox(const std::function<void()>& action) {
@@ -15,10 +15,13 @@ inline QString AnswerErrorBox(const std::function<void()>& action) {
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr && box->icon() == QMessageBox::Critical) {
-            text = box->text();
-            box->done(QMessageBox::Ok);
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            auto* const box = qobject_cast<QMessageBox*>(window);
+            if (box != nullptr && box->isVisible() && box->icon() == QMessageBox::Critical) {
+                text = box->text();
+                box->done(QMessageBox::Ok);
+                return;
+            }
         }
     });
     timer.start();

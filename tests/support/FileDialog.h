@@ -17,6 +17,7 @@ struct FileDialogAnswer {
     QString folder;        // where the dialog started
     QString proposedName;  // the name it proposed
     bool askedToReplace = false;
+    bool stayedOpen = false;  // the dialog took no answer and was cancelled
 };
 
 // Runs `action`, answering the first file dialog it opens: types `path` into
@@ -24,6 +25,7 @@ struct FileDialogAnswer {
 // says Yes when the dialog asks whether to replace a file.
 inline FileDialogAnswer AnswerFileDialog(const QString& path, const std::function<void()>& action) {
     FileDialogAnswer answer;
+    int ticksAfterAnswer = 0;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -35,7 +37,15 @@ inline FileDialogAnswer AnswerFileDialog(const QString& path, const std::functio
             return;
         }
         auto* const dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr || answer.opened) return;
+        if (dialog == nullptr) return;
+        if (answer.opened) {
+            // Still open a second after Return: the dialog refused the name.
+            if (++ticksAfterAnswer > 100) {
+                answer.stayedOpen = true;
+                dialog->reject();
+            }
+            return;
+        }
         auto* const name = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (name == nullptr) return;
         answer.opened = true;
