@@ -258,10 +258,10 @@ TEST_F(PictureExportTest, TextEndsWhereThePictureEndsItAtANul) {
 // be made, the error box says so and the clipboard keeps what it had. The
 // limit leaves room for no new picture, or for two of its pixel arrays (the
 // BMP is copied once on its way to the clipboard).
+// Not built under AddressSanitizer, whose shadow memory makes address-space
+// limits meaningless.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PictureExportTest, CopyOffersNoPngThatCannotBeRead) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory makes address-space limits meaningless";
-#endif
     Generate(QString::fromStdString(kLargestText), 9);
     const struct {
         rlim_t room;
@@ -297,6 +297,7 @@ TEST_F(PictureExportTest, CopyOffersNoPngThatCannotBeRead) {
         EXPECT_EQ(outcome.standardOutput, c.copied);
     }
 }
+#endif
 
 // Copy Text gives the text as the picture holds it: in a character set that
 // lacks some of its characters, with the set's '?' for each of them.
