@@ -225,8 +225,7 @@ int RunCommandLine(int argc, char** argv) {
 
     CodeListReader list(*in, a.list == "-" ? ListFormat::kLines
                                            : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
-    BatchRun run({.folder = folder,
-                  .format = a.format,
+    BatchRun run(folder, {.format = a.format,
                   .pixelSize = a.pixelSize,
                   .quietZone = a.quietZone,
                   .replace = a.replace,

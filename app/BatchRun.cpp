@@ -194,7 +194,8 @@ QString BaseFileName(const QString& name, const QString& text, BatchFormat forma
     return stem + u'.' + extension;
 }
 
-BatchRun::BatchRun(BatchOptions options) : options_(std::move(options)) {}
+BatchRun::BatchRun(QString folder, BatchOptions options)
+    : folder_(std::move(folder)), options_(options) {}
 
 BatchSummary BatchRun::Run(CodeListReader& list,
                            const std::function<void(const BatchRow&)>& onRow) {
@@ -224,14 +225,14 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         QString error;
         std::optional<QString> written;
         if (options_.format == BatchFormat::kBmp && !options_.quietZone) {
-            written = WriteTemporary(options_.folder, bitmap.FilePieces(), error);
+            written = WriteTemporary(folder_, bitmap.FilePieces(), error);
         } else {
             const QByteArray file =
                 BatchPictureFile(bitmap, options_.format, options_.pixelSize, options_.quietZone);
             const std::span<const std::uint8_t> whole(
                 reinterpret_cast<const std::uint8_t*>(file.constData()),
                 static_cast<std::size_t>(file.size()));
-            written = WriteTemporary(options_.folder, std::span(&whole, 1), error);
+            written = WriteTemporary(folder_, std::span(&whole, 1), error);
         }
         if (!written) {
             slot.row.note = Tr("not written: %1").arg(error);
@@ -281,7 +282,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
 
     // The manifest, written as rows are named, put in place at the end.
     QString manifestError;
-    QFile manifest(QDir(options_.folder)
+    QFile manifest(QDir(folder_)
                        .filePath(QStringLiteral(".codes-%1.part").arg(QCoreApplication::applicationPid())));
     if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         manifest.write("file,text,bytes encoded,version,modules,picture size,line,note\r\n");
@@ -289,7 +290,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         manifestError = manifest.errorString();
     }
 
-    Namer namer(options_.folder, options_.replace);
+    Namer namer(folder_, options_.replace);
     const QString extension = ExtensionOf(options_.format);
     bool listEnded = false;
     for (;;) {
@@ -366,7 +367,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     if (manifestError.isEmpty()) {
         if (const auto placed =
                 namer.Place(manifest.fileName(), QStringLiteral("codes.csv"), manifestError)) {
-            summary.manifest = QDir(options_.folder).filePath(*placed);
+            summary.manifest = QDir(folder_).filePath(*placed);
         }
     }
     if (!manifestError.isEmpty()) {

@@ -23,7 +23,6 @@
 class CodeListReader;
 
 struct BatchOptions {
-    QString folder;  // must exist
     BatchFormat format = BatchFormat::kBmp;
     int pixelSize = 8;  // 1 to 10
     bool quietZone = false;
@@ -64,7 +63,8 @@ QString BaseFileName(const QString& name, const QString& text, BatchFormat forma
 
 class BatchRun {
 public:
-    explicit BatchRun(BatchOptions options);
+    // Makes the files in `folder`, which must exist.
+    BatchRun(QString folder, BatchOptions options);
 
     // Makes every row of `list`; calls `onRow` for each, in list order, on
     // the calling thread; returns when all are done or the run is
@@ -77,6 +77,7 @@ public:
     void Cancel() { cancelled_.store(true); }
 
 private:
+    QString folder_;
     BatchOptions options_;
     std::atomic<bool> cancelled_{false};
 };
