@@ -44,11 +44,12 @@ bool CodeListReader::ReadCsvRecord(std::vector<std::string>& fields) {
     if (Traits::eq_int_type(in.sgetc(), Traits::eof())) return false;
 
     bool quoted = false;  // inside a quoted field
+    std::uint64_t quoteLine = 0;  // where it opened
     for (;;) {
         const Traits::int_type next = in.sbumpc();
         if (Traits::eq_int_type(next, Traits::eof())) {
             if (quoted) {
-                error_ = Tr("line %1: a quoted field is not closed").arg(nextLine_);
+                error_ = Tr("line %1: a quoted field is not closed").arg(quoteLine);
                 return false;
             }
             return true;
@@ -80,6 +81,7 @@ bool CodeListReader::ReadCsvRecord(std::vector<std::string>& fields) {
             case '"':
                 if (field.empty()) {
                     quoted = true;
+                    quoteLine = nextLine_;
                 } else {
                     field += c;
                 }
