@@ -94,7 +94,8 @@ Request Parse(const std::vector<std::string_view>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
         std::optional<std::string_view> value;
-        if (const auto equals = option.find('='); option.starts_with("--") && equals != option.npos) {
+        if (const auto equals = option.find('=');
+            option.starts_with("--") && equals != option.npos) {
             value = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
@@ -126,7 +127,8 @@ Request Parse(const std::vector<std::string_view>& args) {
                 haveList = true;
             } else if (option == "--output") {
                 if (given->empty()) return mistake("--output needs a folder");
-                a.output = QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+                a.output =
+                    QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
                 haveOutput = true;
             } else if (option == "--format") {
                 if (*given == "bmp") {
@@ -136,7 +138,8 @@ Request Parse(const std::vector<std::string_view>& args) {
                 } else if (*given == "svg") {
                     a.format = BatchFormat::kSvg;
                 } else {
-                    return mistake("--format is bmp, png or svg, not '" + std::string(*given) + "'");
+                    return mistake("--format is bmp, png or svg, not '" + std::string(*given) +
+                                   "'");
                 }
             } else if (option == "--size") {
                 const auto size = NumberIn(*given, kMinPixelSize, kMaxPixelSize);
@@ -226,17 +229,17 @@ int RunCommandLine(int argc, char** argv) {
     CodeListReader list(*in, a.list == "-" ? ListFormat::kLines
                                            : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
     BatchRun run(folder, {.format = a.format,
-                  .pixelSize = a.pixelSize,
-                  .quietZone = a.quietZone,
-                  .replace = a.replace,
-                  .threads = a.jobs});
+                          .pixelSize = a.pixelSize,
+                          .quietZone = a.quietZone,
+                          .replace = a.replace,
+                          .threads = a.jobs});
     RunToCancel().store(&run);
     std::signal(SIGINT, CancelOnSignal);
     std::signal(SIGTERM, CancelOnSignal);
     const BatchSummary summary = run.Run(list, [](const BatchRow& row) {
         if (!row.Made()) {
-            std::cerr << PROGRAM_NAME ": line " << row.line << ": skipped: "
-                      << row.note.toLocal8Bit().constData() << '\n';
+            std::cerr << PROGRAM_NAME ": line " << row.line
+                      << ": skipped: " << row.note.toLocal8Bit().constData() << '\n';
         }
     });
     std::signal(SIGINT, SIG_DFL);
@@ -246,7 +249,8 @@ int RunCommandLine(int argc, char** argv) {
     std::cout << summary.made << " made, " << summary.skipped << " skipped";
     if (summary.cancelled) std::cout << ", cancelled";
     if (!summary.manifest.isEmpty()) {
-        std::cout << "; manifest " << QDir::toNativeSeparators(summary.manifest).toLocal8Bit().constData();
+        std::cout << "; manifest "
+                  << QDir::toNativeSeparators(summary.manifest).toLocal8Bit().constData();
     }
     std::cout << '\n' << std::flush;
     if (!summary.error.isEmpty()) {

@@ -1,8 +1,7 @@
 #include "BatchPicture.h"
 
-#include <QImage>
-
-#include "PictureSave.h"
+#include "Picture.h"
+#include "PictureNames.h"
 #include "QrImage.h"
 
 QString ExtensionOf(BatchFormat format) {
@@ -19,16 +18,18 @@ QString ExtensionOf(BatchFormat format) {
 
 QByteArray BatchPictureFile(const QrBitmap& bitmap, BatchFormat format, int pixelSize,
                             bool quietZone) {
-    const int side = bitmap.infoHeader.biWidth;
-    // The pixel array as the window's picture holds it, read in place.
-    const QImage picture(bitmap.pixels.get(), side, side,
-                         static_cast<qsizetype>(BmpRowBytes(static_cast<std::uint64_t>(side))),
-                         QImage::Format_BGR888);
-    const PictureType type = format == BatchFormat::kPng   ? PictureType::Png
-                             : format == BatchFormat::kSvg ? PictureType::Svg
-                                                           : PictureType::Bmp;
-    return PictureFile({.image = picture, .bmp = {}, .pixelSize = pixelSize, .quietZone = quietZone},
-                       type);
+    const QrModules modules = ModulesOf(*bitmap.symbol);
+    const int margin = quietZone ? kQuietZoneModules : 0;
+    switch (format) {
+        case BatchFormat::kPng:
+            return PicturePng(modules, pixelSize, margin);
+        case BatchFormat::kSvg:
+            return PictureSvg(modules, pixelSize, margin);
+        case BatchFormat::kBmp:
+            break;
+    }
+    const std::vector<std::uint8_t> bmp = PictureBmp(modules, pixelSize, margin);
+    return {reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())};
 }
 
 QString ProposedFileName(const QString& text, const QString& extension) {

@@ -22,11 +22,11 @@
 
 #include "AnsiText.h"
 #include "CodeList.h"
+#include "Picture.h"
 #include "QrImage.h"
 
 namespace {
 
-constexpr int kQuietZoneModules = 4;
 constexpr int kMaxNameBytes = 200;  // of a name's stem, in UTF-8; file systems take 255
 constexpr unsigned kRowsInFlightPerThread = 4;
 
@@ -88,13 +88,10 @@ QString CsvField(const QString& field) {
 }
 
 QString ManifestLine(const BatchRow& row) {
-    const auto number = [&](auto value) {
-        return row.Made() ? QString::number(value) : QString();
-    };
-    const QString size =
-        row.Made() ? QStringLiteral("%1x%1").arg(row.pictureSide) : QString();
-    return QStringList{CsvField(row.file), CsvField(row.text), number(row.bytes),
-                       number(row.version), number(row.modules), size,
+    const auto number = [&](auto value) { return row.Made() ? QString::number(value) : QString(); };
+    const QString size = row.Made() ? QStringLiteral("%1x%1").arg(row.pictureSide) : QString();
+    return QStringList{CsvField(row.file),        CsvField(row.text),  number(row.bytes),
+                       number(row.version),       number(row.modules), size,
                        QString::number(row.line), CsvField(row.note)}
                .join(u',') +
            QStringLiteral("\r\n");
@@ -103,11 +100,11 @@ QString ManifestLine(const BatchRow& row) {
 // A row on its way: read, then made by a worker, then named.
 struct Slot {
     BatchRow row;
-    std::string bytes;        // the text in the locale's character set
-    QString temporary;        // the file written, not yet named
-    bool needsWork = false;   // for a worker; else done as read
-    bool done = false;        // guarded by the run's mutex
-    bool dropped = false;     // cancelled before a worker took it
+    std::string bytes;       // the text in the locale's character set
+    QString temporary;       // the file written, not yet named
+    bool needsWork = false;  // for a worker; else done as read
+    bool done = false;       // guarded by the run's mutex
+    bool dropped = false;    // cancelled before a worker took it
 };
 
 // Hands out names in a folder: each name at most once per run, numbered
@@ -143,8 +140,7 @@ private:
     // keep memory bounded (numbering then starts again from the name).
     static constexpr std::size_t kMaxRemembered = 100000;
 
-    std::optional<QString> TryPlace(const QString& temporary, const QString& name,
-                                    QString& error) {
+    std::optional<QString> TryPlace(const QString& temporary, const QString& name, QString& error) {
         const QString path = QDir(folder_).filePath(name);
         if (replace_) {
             const std::size_t key = qHash(name, 0);
@@ -200,8 +196,9 @@ BatchRun::BatchRun(QString folder, BatchOptions options)
 BatchSummary BatchRun::Run(CodeListReader& list,
                            const std::function<void(const BatchRow&)>& onRow) {
     BatchSummary summary;
-    const unsigned threads =
-        options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = options_.threads != 0
+                                 ? options_.threads
+                                 : std::max(1U, std::thread::hardware_concurrency());
     const std::size_t maxInFlight = std::size_t{kRowsInFlightPerThread} * threads;
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
     const int quietZone = options_.quietZone ? kQuietZoneModules : 0;
@@ -210,15 +207,17 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     std::condition_variable workReady;
     std::condition_variable rowDone;
     std::deque<std::unique_ptr<Slot>> inFlight;  // read, in list order; outlives the workers
-    std::deque<Slot*> work;  // guarded by mutex
-    bool finished = false;   // guarded by mutex: no more work will come
+    std::deque<Slot*> work;                      // guarded by mutex
+    bool finished = false;                       // guarded by mutex: no more work will come
 
     const auto make = [&](Slot& slot) {
         ComposeResult composed = TryComposeQrBitmap(slot.bytes.c_str(), pixelSize);
         if (!composed.bitmap) {
-            slot.row.note = composed.failure == ComposeFailure::kNoSymbol
-                                ? Tr("too long for a QR Code (%1 bytes)").arg(slot.bytes.size())
-                                : Tr("out of memory");
+            slot.row.note =
+                composed.failure == ComposeFailure::kNoSymbol
+                    ? Tr(QT_TRANSLATE_NOOP("BatchRun", "too long for a QR Code (%1 bytes)"))
+                          .arg(slot.bytes.size())
+                    : Tr(QT_TRANSLATE_NOOP("BatchRun", "out of memory"));
             return;
         }
         const QrBitmap& bitmap = *composed.bitmap;
@@ -229,13 +228,17 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         } else {
             const QByteArray file =
                 BatchPictureFile(bitmap, options_.format, options_.pixelSize, options_.quietZone);
+            if (file.isEmpty()) {
+                slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
+                return;
+            }
             const std::span<const std::uint8_t> whole(
                 reinterpret_cast<const std::uint8_t*>(file.constData()),
                 static_cast<std::size_t>(file.size()));
             written = WriteTemporary(folder_, std::span(&whole, 1), error);
         }
         if (!written) {
-            slot.row.note = Tr("not written: %1").arg(error);
+            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
             return;
         }
         slot.temporary = *written;
@@ -282,8 +285,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
 
     // The manifest, written as rows are named, put in place at the end.
     QString manifestError;
-    QFile manifest(QDir(folder_)
-                       .filePath(QStringLiteral(".codes-%1.part").arg(QCoreApplication::applicationPid())));
+    QFile manifest(QDir(folder_).filePath(
+        QStringLiteral(".codes-%1.part").arg(QCoreApplication::applicationPid())));
     if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         manifest.write("file,text,bytes encoded,version,modules,picture size,line,note\r\n");
     } else {
@@ -307,7 +310,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             if (!read->problem.isEmpty()) {
                 slot->row.note = read->problem;
             } else if (slot->row.text.isEmpty()) {
-                slot->row.note = Tr("empty text");
+                slot->row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "empty text"));
             } else {
                 slot->bytes = ToAnsiString(slot->row.text);
                 slot->needsWork = true;
@@ -340,12 +343,13 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                     row.file = *placed;
                     row.bytes = slot.bytes.size();
                     if (FromAnsiString(slot.bytes) != row.text) {
-                        row.note = Tr("characters the character set lacks were made '?'");
+                        row.note = Tr(QT_TRANSLATE_NOOP(
+                            "BatchRun", "characters the character set lacks were made '?'"));
                     }
                 } else {
                     QFile::remove(slot.temporary);
                     row.version = row.modules = row.pictureSide = 0;
-                    row.note = Tr("not written: %1").arg(error);
+                    row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
                 }
             }
             ++(row.Made() ? summary.made : summary.skipped);
@@ -372,7 +376,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     }
     if (!manifestError.isEmpty()) {
         manifest.remove();
-        const QString why = Tr("the manifest was not written: %1").arg(manifestError);
+        const QString why = Tr(QT_TRANSLATE_NOOP("BatchRun", "the manifest was not written: %1"))
+                                .arg(manifestError);
         summary.error = summary.error.isEmpty() ? why : summary.error + QStringLiteral("; ") + why;
     }
     return summary;

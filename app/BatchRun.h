@@ -38,12 +38,12 @@ struct BatchRow {
     std::uint64_t line = 0;  // where the row starts in the list, from 1
     QString name;            // the list's name column
     QString text;
-    QString file;            // the file made, its name in the folder; empty when skipped
-    std::size_t bytes = 0;   // bytes encoded (the text in the locale's character set)
-    int version = 0;         // 1 to 40; 0 when skipped
-    int modules = 0;         // modules per side, 21 to 177; 0 when skipped
-    int pictureSide = 0;     // pixels per side of the picture, quiet zone included
-    QString note;            // why it was skipped, or that characters became '?'
+    QString file;           // the file made, its name in the folder; empty when skipped
+    std::size_t bytes = 0;  // bytes encoded (the text in the locale's character set)
+    int version = 0;        // 1 to 40; 0 when skipped
+    int modules = 0;        // modules per side, 21 to 177; 0 when skipped
+    int pictureSide = 0;    // pixels per side of the picture, quiet zone included
+    QString note;           // why it was skipped, or that characters became '?'
 
     bool Made() const { return !file.isEmpty(); }
 };

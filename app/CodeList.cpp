@@ -43,13 +43,14 @@ bool CodeListReader::ReadCsvRecord(std::vector<std::string>& fields) {
     fields.assign(1, std::string());
     if (Traits::eq_int_type(in.sgetc(), Traits::eof())) return false;
 
-    bool quoted = false;  // inside a quoted field
+    bool quoted = false;          // inside a quoted field
     std::uint64_t quoteLine = 0;  // where it opened
     for (;;) {
         const Traits::int_type next = in.sbumpc();
         if (Traits::eq_int_type(next, Traits::eof())) {
             if (quoted) {
-                error_ = Tr("line %1: a quoted field is not closed").arg(quoteLine);
+                error_ = Tr(QT_TRANSLATE_NOOP("CodeList", "line %1: a quoted field is not closed"))
+                             .arg(quoteLine);
                 return false;
             }
             return true;
@@ -114,13 +115,13 @@ std::optional<CodeRow> CodeListReader::Next() {
     if (format_ == ListFormat::kLines) {
         std::string bytes;
         if (!ReadLine(bytes)) {
-            if (in_.bad()) error_ = Tr("the list could not be read");
+            if (in_.bad()) error_ = Tr(QT_TRANSLATE_NOOP("CodeList", "the list could not be read"));
             return std::nullopt;
         }
         fields.push_back(std::move(bytes));
     } else {
         if (!ReadCsvRecord(fields)) {
-            if (in_.bad()) error_ = Tr("the list could not be read");
+            if (in_.bad()) error_ = Tr(QT_TRANSLATE_NOOP("CodeList", "the list could not be read"));
             return std::nullopt;
         }
         const auto is = [](const std::string& field, std::string_view word) {
@@ -134,14 +135,15 @@ std::optional<CodeRow> CodeListReader::Next() {
     }
 
     if (fields.size() > 2) {
-        row.problem = Tr("%1 fields; a row holds a name and a text").arg(fields.size());
+        row.problem = Tr(QT_TRANSLATE_NOOP("CodeList", "%1 fields; a row holds a name and a text"))
+                          .arg(fields.size());
         return row;
     }
     const std::optional<QString> text = FromUtf8(fields.back());
     const std::optional<QString> name =
         fields.size() == 2 ? FromUtf8(fields.front()) : std::optional<QString>(QString());
     if (!text || !name) {
-        row.problem = Tr("not UTF-8 text");
+        row.problem = Tr(QT_TRANSLATE_NOOP("CodeList", "not UTF-8 text"));
         return row;
     }
     row.text = *text;

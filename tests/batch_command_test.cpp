@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,27 +93,55 @@ TEST_F(BatchCommandTest, ExitStatusMessagesAndSummary) {
     };
     const std::vector<Case> cases = {
         {"every row made", {"--batch", good, "--output", out}, 0, "2 made, 0 skipped", ""},
-        {"a row skipped", {"--batch=" + list, "--output=" + out, "--format", "svg"}, 1,
-         "2 made, 1 skipped", "line 2: skipped: empty text"},
+        {"a row skipped",
+         {"--batch=" + list, "--output=" + out, "--format", "svg"},
+         1,
+         "2 made, 1 skipped",
+         "line 2: skipped: empty text"},
         {"help", {"--help"}, 0, "Usage: qrbmp --batch FILE --output DIR", ""},
         {"version", {"--version"}, 0, "qrbmp 1.0.0.0\n", ""},
         {"no output folder", {"--batch", good}, 2, "", "--output DIR is missing"},
-        {"a size out of range", {"--batch", good, "--output", out, "--size", "11"}, 2, "",
+        {"a size out of range",
+         {"--batch", good, "--output", out, "--size", "11"},
+         2,
+         "",
          "--size is 1 to 10, not '11'"},
-        {"a size of zero", {"--batch", good, "--output", out, "--size=0"}, 2, "", "--size is 1 to 10"},
-        {"an unknown format", {"--batch", good, "--output", out, "--format", "gif"}, 2, "",
+        {"a size of zero",
+         {"--batch", good, "--output", out, "--size=0"},
+         2,
+         "",
+         "--size is 1 to 10"},
+        {"an unknown format",
+         {"--batch", good, "--output", out, "--format", "gif"},
+         2,
+         "",
          "--format is bmp, png or svg"},
-        {"an unknown option", {"--batch", good, "--output", out, "--colour"}, 2, "",
+        {"an unknown option",
+         {"--batch", good, "--output", out, "--colour"},
+         2,
+         "",
          "unknown argument '--colour'"},
         {"a value missing", {"--batch", good, "--output"}, 2, "", "--output needs a value"},
-        {"a list that is not there", {"--batch", (dir_ / "none.txt").string(), "--output", out}, 2,
-         "", "cannot read " + (dir_ / "none.txt").string() + ": No such file or directory"},
-        {"a folder as the list", {"--batch", dir_.string(), "--output", out}, 2, "",
+        {"a list that is not there",
+         {"--batch", (dir_ / "none.txt").string(), "--output", out},
+         2,
+         "",
+         "cannot read " + (dir_ / "none.txt").string() + ": No such file or directory"},
+        {"a folder as the list",
+         {"--batch", dir_.string(), "--output", out},
+         2,
+         "",
          "Is a directory"},
-        {"a list that cannot be read to its end", {"--batch", open, "--output", out}, 2,
-         "0 made, 0 skipped", "line 1: a quoted field is not closed"},
-        {"an output folder that cannot be made", {"--batch", good, "--output", good + "/sub"}, 2,
-         "", "cannot make the folder"},
+        {"a list that cannot be read to its end",
+         {"--batch", open, "--output", out},
+         2,
+         "0 made, 0 skipped",
+         "line 1: a quoted field is not closed"},
+        {"an output folder that cannot be made",
+         {"--batch", good, "--output", good + "/sub"},
+         2,
+         "",
+         "cannot make the folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,16 +179,16 @@ TEST_F(BatchCommandTest, AnInterruptCancelsLeavingWholeListedFiles) {
     for (int i = 0; i < 200000; ++i) list += "interrupted row " + std::to_string(i) + "\n";
     const std::string file = Write("long.txt", list).string();
     const fs::path out = dir_ / "out";
-    const Outcome outcome = Run({"--batch", file, "--output", out.string(), "--size", "2"},
-                                [&](pid_t child) {
-                                    // Until the run is well under way.
-                                    for (int i = 0; i < 1000; ++i) {
-                                        std::error_code code;
-                                        if (fs::exists(out / "qr-interrupted-row-100.bmp", code)) break;
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                    }
-                                    kill(child, SIGINT);
-                                });
+    const Outcome outcome =
+        Run({"--batch", file, "--output", out.string(), "--size", "2"}, [&](pid_t child) {
+            // Until the run is well under way.
+            for (int i = 0; i < 1000; ++i) {
+                std::error_code code;
+                if (fs::exists(out / "qr-interrupted-row-100.bmp", code)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            kill(child, SIGINT);
+        });
     EXPECT_EQ(outcome.status, 128 + SIGINT);
     EXPECT_NE(outcome.out.find(", cancelled"), std::string::npos) << outcome.out;
 

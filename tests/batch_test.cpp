@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BatchRun.h"
-#include "CodeList.h"
 #include "Bmp.h"
+#include "CodeList.h"
 #include "FormTest.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -83,23 +83,38 @@ struct ListCase {
 
 TEST(CodeList, ReadsTextAndCsvListsRowByRow) {
     const std::vector<ListCase> cases = {
-        {"lines, CRLF, byte order mark, no last line break", ListFormat::kLines,
-         "\xEF\xBB\xBF" "one\r\ntwo, \"2\"\n\nthree",
+        {"lines, CRLF, byte order mark, no last line break",
+         ListFormat::kLines,
+         "\xEF\xBB\xBF"
+         "one\r\ntwo, \"2\"\n\nthree",
          {{"", "one"}, {"", "two, \"2\""}, {"", ""}, {"", "three"}},
          {1, 2, 3, 4}},
-        {"csv with a header; quoted commas, quotes and line breaks", ListFormat::kCsv,
+        {"csv with a header; quoted commas, quotes and line breaks",
+         ListFormat::kCsv,
          "name,text\r\na,\"x, \"\"y\"\"\"\r\nb,\"two\r\nlines\"\r\nc,plain\r\n",
          {{"a", "x, \"y\""}, {"b", "two\r\nlines"}, {"c", "plain"}},
          {2, 3, 5}},
-        {"csv without a header; a row of one field has no name", ListFormat::kCsv,
-         "first,one\nonly text\n\"\"\n,\n", {{"first", "one"}, {"", "only text"}, {"", ""}, {"", ""}},
+        {"csv without a header; a row of one field has no name",
+         ListFormat::kCsv,
+         "first,one\nonly text\n\"\"\n,\n",
+         {{"first", "one"}, {"", "only text"}, {"", ""}, {"", ""}},
          {1, 2, 3, 4}},
-        {"a header only on the first row", ListFormat::kCsv, "Name , TEXT\nname,text\n",
-         {{"name", "text"}}, {2}},
-        {"csv with a quoted field never closed", ListFormat::kCsv, "a,\"open\nstill open\n",
-         {}, {}, true},
-        {"lines keep commas and quotes as they are", ListFormat::kLines, "a,\"b\"\n",
-         {{"", "a,\"b\""}}, {1}},
+        {"a header only on the first row",
+         ListFormat::kCsv,
+         "Name , TEXT\nname,text\n",
+         {{"name", "text"}},
+         {2}},
+        {"csv with a quoted field never closed",
+         ListFormat::kCsv,
+         "a,\"open\nstill open\n",
+         {},
+         {},
+         true},
+        {"lines keep commas and quotes as they are",
+         ListFormat::kLines,
+         "a,\"b\"\n",
+         {{"", "a,\"b\""}},
+         {1}},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +182,9 @@ TEST_F(BatchTest, MakesTheWindowsBmpPerRowNamedFromTheList) {
         "comma,\"one, \"\"two\"\", three\"\n"
         "break,\"line one\nline two\"\n"
         ",\n"
-        "long," + tooLong + "\n"
+        "long," +
+        tooLong +
+        "\n"
         "dup,first\n"
         "dup,second\n"
         ",https://example.org/a b\n"
@@ -179,10 +196,9 @@ TEST_F(BatchTest, MakesTheWindowsBmpPerRowNamedFromTheList) {
     EXPECT_EQ(summary.error, QString());
     EXPECT_FALSE(summary.cancelled);
 
-    EXPECT_EQ(Names(out_),
-              (std::vector<std::string>{"break.bmp", "codes.csv", "comma.bmp", "dup-2.bmp",
-                                        "dup.bmp", "qr-https-example.org-a-b.bmp",
-                                        "sub-dir.bmp", "한글.bmp"}));
+    EXPECT_EQ(Names(out_), (std::vector<std::string>{
+                               "break.bmp", "codes.csv", "comma.bmp", "dup-2.bmp", "dup.bmp",
+                               "qr-https-example.org-a-b.bmp", "sub-dir.bmp", "한글.bmp"}));
 
     ASSERT_EQ(rows_.size(), 9U);
     const std::vector<std::uint64_t> lines = {2, 3, 5, 6, 7, 8, 9, 10, 11};
@@ -243,14 +259,10 @@ TEST_F(BatchTest, PngAndSvgReadBackAsTheirRowsText) {
         bool quietZone;
     };
     const std::vector<Case> cases = {
-        {BatchFormat::kPng, false},
-        {BatchFormat::kPng, true},
-        {BatchFormat::kSvg, false},
-        {BatchFormat::kSvg, true},
-        {BatchFormat::kBmp, true},
+        {BatchFormat::kPng, false}, {BatchFormat::kPng, true}, {BatchFormat::kSvg, false},
+        {BatchFormat::kSvg, true},  {BatchFormat::kBmp, true},
     };
-    const std::vector<std::string> texts = {"https://example.org/1", "Zwei, \"zwei\"",
-                                            "세 번째"};
+    const std::vector<std::string> texts = {"https://example.org/1", "Zwei, \"zwei\"", "세 번째"};
     constexpr int kPixelSize = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(ExtensionOf(c.format).toStdString() + (c.quietZone ? " quiet zone" : ""));
@@ -259,8 +271,8 @@ TEST_F(BatchTest, PngAndSvgReadBackAsTheirRowsText) {
         std::string list;
         for (const auto& text : texts) list += text + "\n";
         const BatchSummary summary =
-            Run(list, ListFormat::kLines, {.format = c.format, .pixelSize = kPixelSize,
-                                           .quietZone = c.quietZone});
+            Run(list, ListFormat::kLines,
+                {.format = c.format, .pixelSize = kPixelSize, .quietZone = c.quietZone});
         ASSERT_EQ(summary.made, texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const BatchRow& row = rows_[i];
@@ -272,8 +284,8 @@ TEST_F(BatchTest, PngAndSvgReadBackAsTheirRowsText) {
                                      ? RenderSvg(file, row.pictureSide)
                                      : QImage(QString::fromStdString(file.string()));
             ASSERT_EQ(image.width(), row.pictureSide);
-            const QImage symbol = image.copy(margin, margin, image.width() - 2 * margin,
-                                             image.height() - 2 * margin);
+            const QImage symbol =
+                image.copy(margin, margin, image.width() - 2 * margin, image.height() - 2 * margin);
             EXPECT_EQ(DecodeQrPicture([&](int x, int y) { return qGray(symbol.pixel(x, y)); },
                                       symbol.width(), kPixelSize),
                       texts[i]);
@@ -347,11 +359,13 @@ TEST(BatchName, ComesFromTheNameColumnElseFromTheText) {
         {"a/b\\c:d*e?f\"g<h>i|j", "x", "a-b-c-d-e-f-g-h-i-j.bmp"},
         {"..", "Hello, world", "qr-Hello-world.bmp"},
         {" .hidden. ", "x", "hidden.bmp"},
-        {"", "https://www.example.org/products/catalog", "qr-https-www.example.org-products-catalog.bmp"},
+        {"", "https://www.example.org/products/catalog",
+         "qr-https-www.example.org-products-catalog.bmp"},
         {QString(300, u'n'), "x", QString(200, u'n') + ".bmp"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BaseFileName(c.name, c.text, BatchFormat::kBmp), c.expected) << c.name.toStdString();
+        EXPECT_EQ(BaseFileName(c.name, c.text, BatchFormat::kBmp), c.expected)
+            << c.name.toStdString();
     }
 }
 
