@@ -73,14 +73,14 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     // The list: a file, or lines pasted.
     auto* const listRow = new QHBoxLayout;
     auto* const openList = new QPushButton(tr("&Open List…"));
-    listLabel_ = new QLabel(tr("or paste one text per line below"));
+    listLabel_ = new QLabel(tr("or paste &lines below, one text per line"));
     listRow->addWidget(openList);
     listRow->addWidget(listLabel_, 1);
     layout->addLayout(listRow);
     pasted_ = new QPlainTextEdit;
     pasted_->setAccessibleName(tr("Texts, one per line"));
     pasted_->setPlaceholderText(tr("One text per line"));
-    pasted_->setMaximumBlockCount(0);
+    listLabel_->setBuddy(pasted_);
     layout->addWidget(pasted_, 1);
 
     preview_ = new QTableWidget(0, 4);
@@ -145,6 +145,7 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     connect(cancel_, &QPushButton::clicked, this, &TBatchDialog::Cancel);
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
     SetRunning(false);
+    pasted_->setFocus();
     resize(640, 560);
 }
 
@@ -161,7 +162,7 @@ void TBatchDialog::closeEvent(QCloseEvent* event) {
 
 void TBatchDialog::SetListFile(const QString& file) {
     listFile_ = file;
-    listLabel_->setText(QDir::toNativeSeparators(file));
+    listLabel_->setText(tr("%1, or paste &lines below").arg(QDir::toNativeSeparators(file)));
     UpdatePreview();
 }
 
