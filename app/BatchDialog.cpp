@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -16,8 +17,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -26,9 +31,12 @@
 
 #include "AnsiText.h"
 #include "CodeList.h"
+#include "Events.h"
+#include "LabelSheet.h"
 #include "Picture.h"
 #include "PictureMenu.h"
 #include "PictureNames.h"
+#include "PicturePrint.h"
 #include "QrImage.h"
 
 namespace {
@@ -128,6 +136,7 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     auto* const buttons = new QDialogButtonBox;
     start_ = buttons->addButton(tr("&Make Codes"), QDialogButtonBox::AcceptRole);
     cancel_ = buttons->addButton(tr("Ca&ncel"), QDialogButtonBox::ActionRole);
+    print_ = buttons->addButton(tr("P&rint Labels…"), QDialogButtonBox::ActionRole);
     close_ = buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
     start_->setDefault(true);
@@ -143,6 +152,7 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     connect(quietZone_, &QCheckBox::toggled, this, &TBatchDialog::UpdatePreview);
     connect(start_, &QPushButton::clicked, this, &TBatchDialog::Start);
     connect(cancel_, &QPushButton::clicked, this, &TBatchDialog::Cancel);
+    connect(print_, &QPushButton::clicked, this, [this] { Fenced([this] { PrintLabels(); }); });
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
     SetRunning(false);
     pasted_->setFocus();
@@ -393,7 +403,114 @@ void TBatchDialog::Join() {
 
 void TBatchDialog::SetRunning(bool running) {
     start_->setEnabled(!running);
+    print_->setEnabled(!running);
     cancel_->setEnabled(running);
     // Cancel takes the focus a running dialog had on Start.
     if (running) cancel_->setFocus();
+}
+
+void TBatchDialog::PrintLabels() {
+    const ListSource source = Source();
+    ListFormat format{};
+    if (!OpenList(source, format)) {
+        status_->setText(tr("Open a list or paste texts first."));
+        return;
+    }
+
+    // How the labels are laid out.
+    QDialog ask(this);
+    ask.setWindowTitle(tr("Label Sheets"));
+    auto* const form = new QFormLayout(&ask);
+    auto* const paper = new QComboBox;
+    const QPageSize::PageSizeId papers[] = {QPageSize::A4, QPageSize::Letter, QPageSize::A5,
+                                            QPageSize::Legal};
+    for (const auto id : papers) paper->addItem(QPageSize::name(id));
+    form->addRow(tr("&Paper:"), paper);
+    auto* const byGrid = new QRadioButton(tr("&Grid of columns × rows"));
+    auto* const columns = new QSpinBox;
+    auto* const rows = new QSpinBox;
+    columns->setRange(1, 20);
+    columns->setValue(3);
+    rows->setRange(1, 30);
+    rows->setValue(8);
+    auto* const gridRow = new QHBoxLayout;
+    gridRow->addWidget(columns);
+    gridRow->addWidget(new QLabel(QStringLiteral("×")));
+    gridRow->addWidget(rows);
+    form->addRow(byGrid, gridRow);
+    auto* const bySize = new QRadioButton(tr("&Labels of width × height, gap (mm)"));
+    const auto millimetres = [](double value) {
+        auto* const box = new QDoubleSpinBox;
+        box->setRange(0, 300);
+        box->setDecimals(1);
+        box->setValue(value);
+        return box;
+    };
+    QDoubleSpinBox* const width = millimetres(50);
+    QDoubleSpinBox* const height = millimetres(50);
+    QDoubleSpinBox* const gap = millimetres(3);
+    auto* const sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(width);
+    sizeRow->addWidget(new QLabel(QStringLiteral("×")));
+    sizeRow->addWidget(height);
+    sizeRow->addWidget(gap);
+    form->addRow(bySize, sizeRow);
+    byGrid->setChecked(true);
+    auto* const caption = new QComboBox;
+    caption->addItems({tr("The text"), tr("The name, else the text")});
+    form->addRow(tr("&Under each code:"), caption);
+    auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    if (ask.exec() != QDialog::Accepted) return;
+
+    SheetOptions options;
+    options.paper = papers[std::max(paper->currentIndex(), 0)];
+    options.columns = columns->value();
+    options.rows = rows->value();
+    if (bySize->isChecked()) {
+        options.labelMm = QSizeF(width->value(), height->value());
+        options.gapMm = gap->value();
+    }
+    options.pixelSize = size_->value();
+    const bool byName = caption->currentIndex() == 1;
+
+    // Where: the print dialog, which with no printer prints to a PDF file.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("qr-labels.pdf"));
+    printer.setPageSize(QPageSize(options.paper));
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        PrintToPdf(printer, QDir(DocumentsFolder()).filePath(QStringLiteral("qr-labels.pdf")));
+    }
+    QPrintDialog where(&printer, this);
+    where.setWindowTitle(tr("Print Label Sheets"));
+    if (where.exec() != QDialog::Accepted) return;
+
+    const auto in = OpenList(source, format);
+    if (!in) return;
+    CodeListReader list(*in, format);
+    std::uint64_t skipped = 0;
+    const auto next = [&]() -> std::optional<Label> {
+        while (const std::optional<CodeRow> row = list.Next()) {
+            if (row->problem.isEmpty() && !row->text.isEmpty()) {
+                if (auto modules = ModulesOfText(ToAnsiString(row->text))) {
+                    return Label{std::move(*modules),
+                                 byName && !row->name.isEmpty() ? row->name : row->text};
+                }
+            }
+            ++skipped;
+        }
+        return std::nullopt;
+    };
+    const PrintedSheets printed =
+        printer.outputFileName().isEmpty()
+            ? PrintLabelSheets(printer, options, next)
+            : PrintLabelSheetsToPdf(printer.outputFileName(), printer.resolution(), options, next);
+    const double mm = printed.mostDots * 25.4 / printer.resolution();
+    status_->setText(tr("Printed %1 labels on %2 pages, %3 mm per module; %4 rows skipped.")
+                         .arg(printed.labels)
+                         .arg(printed.pages)
+                         .arg(mm, 0, 'f', 2)
+                         .arg(skipped));
 }

@@ -51,6 +51,8 @@ public:
     // Starts a run; false when there is nothing to run or no folder.
     bool Start();
     void Cancel();
+    // Asks how to lay out the labels, then where to print them, and prints.
+    void PrintLabels();
     bool Running() const { return thread_.joinable() && !finished_; }
 
     // Rows in the preview, skipped rows listed, and the last summary.
@@ -97,6 +99,7 @@ private:
     QPushButton* start_;
     QPushButton* cancel_;
     QPushButton* close_;
+    QPushButton* print_;
 
     std::unique_ptr<BatchRun> run_;
     std::thread thread_;

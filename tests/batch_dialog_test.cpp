@@ -4,6 +4,7 @@
 // files already there.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -80,8 +81,7 @@ TEST_F(BatchDialogTest, PreviewsThenMakesTheListWithProgressAndSkippedRows) {
     const QrBitmap bitmap = ComposeQrBitmap(text.c_str(), 8);
     EXPECT_EQ(preview->item(0, 0)->text(), "first.bmp");
     EXPECT_EQ(preview->item(0, 2)->text(), QString::number(bitmap.symbol->version));
-    EXPECT_EQ(preview->item(0, 3)->text(),
-              QString("%1 × %1 px").arg(bitmap.symbol->width * 8));
+    EXPECT_EQ(preview->item(0, 3)->text(), QString("%1 × %1 px").arg(bitmap.symbol->width * 8));
     EXPECT_EQ(preview->item(1, 2)->text(), "empty text: skipped");
     EXPECT_FALSE(fs::exists(out_));
 
@@ -138,7 +138,7 @@ TEST_F(BatchDialogTest, AsksOnceAboutFilesAlreadyThere) {
         const char* answer;
         const char* question;
     } runs[] = {{"&Number Them", "Files already there under the names of rows: 2."},
-                  {"&Replace", "Files already there under the names of rows: 3."}};
+                {"&Replace", "Files already there under the names of rows: 3."}};
     for (const auto& [answer, question] : runs) {
         SCOPED_TRACE(answer);
         int asked = 0;
@@ -162,6 +162,38 @@ TEST_F(BatchDialogTest, AsksOnceAboutFilesAlreadyThere) {
     EXPECT_TRUE(fs::exists(out_ / "a-2.bmp"));
     EXPECT_TRUE(fs::exists(out_ / "c.bmp"));
     EXPECT_GT(fs::file_size(out_ / "a.bmp"), 3U);
+}
+
+TEST_F(BatchDialogTest, PrintsTheListAsLabelSheets) {
+    TBatchDialog* const dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit*>()->setPlainText("label one\n\nlabel two\n");
+    // The layout's dialog and the print dialog, both answered OK; with no
+    // printer installed the sheets go to a PDF file in the home folder.
+    QStringList asked;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* const modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal == nullptr) return;
+        asked << modal->windowTitle();
+        modal->accept();
+    });
+    timer.start();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);  // "Print Labels…", a moment later
+    const fs::path pdf = home_ / "qr-labels.pdf";
+    for (int i = 0; i < 200 && !fs::exists(pdf); ++i) QTest::qWait(10);
+    EXPECT_EQ(asked, QStringList({"Label Sheets", "Print Label Sheets"}));
+    ASSERT_TRUE(fs::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string start(5, '\0');
+    in.read(start.data(), 5);
+    EXPECT_EQ(start, "%PDF-");
+    const QString status = dialog->findChildren<QLabel*>().back()->text();
+    EXPECT_TRUE(status.startsWith("Printed 2 labels on 1 pages")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith("1 rows skipped.")) << status.toStdString();
 }
 
 }  // namespace
