@@ -1,18 +1,19 @@
 #include "LabelSheet.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "Exception.h"
+#include "FileReplacement.h"
 #include "QrImage.h"
 
 namespace {
@@ -59,39 +60,26 @@ std::optional<QrModules> ModulesOfText(const std::string& bytes) {
     return ModulesOf(*composed.bitmap->symbol);
 }
 
-PrintedSheets PrintLabelSheets(QPrinter& printer, const SheetOptions& options,
-                               const std::function<std::optional<Label>()>& next) {
-    printer.setPageSize(QPageSize(options.paper));
-    printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                           QPageLayout::Millimeter);
-    const int dpi = printer.resolution();
-    const QRect printable = printer.pageLayout().paintRectPixels(dpi);
-    // Placed from the paper's corner, so that module edges fall on whole dots.
-    printer.setFullPage(true);
+namespace {
+
+// Draws the labels `next` hands out on `device`, already begun on `painter`,
+// within `printable` (dots from the paper's corner), a new page each time one
+// is full.
+PrintedSheets DrawSheets(QPainter& painter, QPagedPaintDevice& device, int dpi,
+                         const QRect& printable, const SheetOptions& options,
+                         const std::function<std::optional<Label>()>& next) {
     const SheetGrid grid = LayOutSheet(options, printable.size(), dpi);
-    if (grid.columns == 0 || grid.rows == 0) {
-        throw Exception(Tr(QT_TRANSLATE_NOOP("LabelSheet", "The labels do not fit on the paper"))
-                            .toStdString());
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw Exception(Tr(QT_TRANSLATE_NOOP("LabelSheet", "Could not print to %1"))
-                            .arg(printer.outputFileName().isEmpty()
-                                     ? printer.printerName()
-                                     : QDir::toNativeSeparators(printer.outputFileName()))
-                            .toStdString());
-    }
     QFont font = painter.font();
     font.setPointSizeF(kTextPoints);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const QFontMetrics metrics(font, &printer);
+    const QFontMetrics metrics(font, &device);
     const int perPage = grid.columns * grid.rows;
     PrintedSheets printed;
     for (std::optional<Label> label = next(); label; label = next(), ++printed.labels) {
         const int onPage = printed.labels % perPage;
         if (onPage == 0) {
-            if (printed.labels > 0) printer.newPage();
+            if (printed.labels > 0) device.newPage();
             ++printed.pages;
         }
         const QPointF corner =
@@ -117,45 +105,70 @@ PrintedSheets PrintLabelSheets(QPrinter& printer, const SheetOptions& options,
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
                          metrics.elidedText(label->caption, Qt::ElideRight, text.width()));
     }
-    if (!painter.end()) {
-        throw Exception(Tr(QT_TRANSLATE_NOOP("LabelSheet", "Could not print to %1"))
-                            .arg(QDir::toNativeSeparators(printer.outputFileName()))
+    return printed;
+}
+
+Exception DoNotFit() {
+    return Exception(
+        Tr(QT_TRANSLATE_NOOP("LabelSheet", "The labels do not fit on the paper")).toStdString());
+}
+
+}  // namespace
+
+PrintedSheets PrintLabelSheets(QPrinter& printer, const SheetOptions& options,
+                               const std::function<std::optional<Label>()>& next) {
+    printer.setPageSize(QPageSize(options.paper));
+    printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                           QPageLayout::Millimeter);
+    const int dpi = printer.resolution();
+    const QRect printable = printer.pageLayout().paintRectPixels(dpi);
+    // Placed from the paper's corner, so that module edges fall on whole dots.
+    printer.setFullPage(true);
+    const SheetGrid grid = LayOutSheet(options, printable.size(), dpi);
+    if (grid.columns == 0 || grid.rows == 0) throw DoNotFit();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw Exception(Tr(QT_TRANSLATE_NOOP("LabelSheet", "Could not print on %1"))
+                            .arg(printer.printerName())
                             .toStdString());
     }
-    return printed;
+    return DrawSheets(painter, printer, dpi, printable, options, next);
 }
 
 PrintedSheets PrintLabelSheetsToPdf(const QString& file, int dpi, const SheetOptions& options,
                                     const std::function<std::optional<Label>()>& next) {
-    const QFileInfo target(file);
-    const QString temporary = target.dir().filePath(QStringLiteral(".%1.%2.part")
-                                                        .arg(target.fileName())
-                                                        .arg(QCoreApplication::applicationPid()));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(dpi);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(temporary);
+    const auto failed = [&](const QString& reason) {
+        return Exception(Tr(QT_TRANSLATE_NOOP("LabelSheet", "Could not print to %1: %2"))
+                             .arg(QDir::toNativeSeparators(file), reason)
+                             .toStdString());
+    };
+    // The PDF in memory, the whole page painted from the paper's corner.
+    QByteArray pdf;
     PrintedSheets printed;
-    try {
-        printed = PrintLabelSheets(printer, options, next);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(dpi);
+        writer.setPageLayout(QPageLayout(QPageSize(options.paper), QPageLayout::Portrait,
+                                         QMarginsF(), QPageLayout::Millimeter));
+        const QRect paper = writer.pageLayout().fullRectPixels(dpi);
+        const int margin = static_cast<int>(std::lround(kMarginMm / kMmPerInch * dpi));
+        const QRect printable = paper.adjusted(margin, margin, -margin, -margin);
+        if (const SheetGrid grid = LayOutSheet(options, printable.size(), dpi);
+            grid.columns == 0 || grid.rows == 0) {
+            throw DoNotFit();
+        }
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            throw failed(Tr(QT_TRANSLATE_NOOP("LabelSheet", "The page could not be started")));
+        }
+        printed = DrawSheets(painter, writer, dpi, printable, options, next);
+        painter.end();
     }
-    // Only a regular file is replaced, never what a link points to.
-    std::error_code code;
-    const auto status = std::filesystem::symlink_status(file.toStdU16String(), code);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        code = std::make_error_code(std::errc::file_exists);
-    } else {
-        std::filesystem::rename(temporary.toStdU16String(), file.toStdU16String(), code);
-    }
-    if (code) {
-        QFile::remove(temporary);
-        throw Exception(
-            Tr(QT_TRANSLATE_NOOP("LabelSheet", "Could not print to %1: %2"))
-                .arg(QDir::toNativeSeparators(file), QString::fromStdString(code.message()))
-                .toStdString());
-    }
+    // In place of the file only once whole, as Save replaces files.
+    const ReplaceFailure failure =
+        ReplaceFile(QFile::encodeName(file).toStdString(), std::span(pdf.constData(), pdf.size()));
+    if (!failure.empty()) throw failed(QString::fromStdString(failure));
     return printed;
 }

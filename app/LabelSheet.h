@@ -68,8 +68,9 @@ PrintedSheets PrintLabelSheets(QPrinter& printer, const SheetOptions& options,
 // none when the encoder makes none.
 std::optional<QrModules> ModulesOfText(const std::string& bytes);
 
-// Prints to the PDF file `file` through a temporary file beside it that is
-// renamed over it once whole, so that a failure leaves an old file as it
-// was. Raises Exception "Could not print to FILE: ..." on failure.
+// Prints to the PDF file `file` at `dpi`: the PDF is made in memory and put
+// in place of the file as Save replaces files (FileReplacement.h), only once
+// whole and never through what is not a regular file. Raises Exception
+// "Could not print to FILE: REASON" on failure.
 PrintedSheets PrintLabelSheetsToPdf(const QString& file, int dpi, const SheetOptions& options,
                                     const std::function<std::optional<Label>()>& next);

@@ -69,12 +69,16 @@
         <translation>라벨이 용지에 맞지 않습니다</translation>
     </message>
     <message>
-        <source>Could not print to %1</source>
-        <translation>%1(으)로 인쇄할 수 없습니다</translation>
-    </message>
-    <message>
         <source>Could not print to %1: %2</source>
         <translation>%1에 인쇄할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Could not print on %1</source>
+        <translation>%1에 인쇄할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>The page could not be started</source>
+        <translation>페이지를 시작할 수 없습니다</translation>
     </message>
 </context>
 <context>
