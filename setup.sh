@@ -15,8 +15,8 @@ packages=(
   librsvg2-bin
   # translations
   qt6-tools-dev qt6-l10n-tools
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev
+  # tests and benchmarks; zint, a general barcode tool, to compare batches with
+  libgtest-dev libbenchmark-dev zint
   # QR Code pictures made by another tool, to read in, and the PNG
   # benchmark's floor: a whole command-line encoder making its PNG
   qrencode

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AnsiText.h"
+#include "BatchDialog.h"
 #include "CodeIntake.h"
 #include "HeapAtRest.h"
 #include "PictureDescription.h"
@@ -32,6 +33,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
     menu_ = new TPictureMenu(this, Image1);
     new TCodeIntake(Edit1, {this, ComboBox_PixelSize->lineEdit()});  // owned by Edit1
+    AddBatchEntry(this, menu_, [this] { return ComboBox_PixelSize->ItemIndex() + 1; });
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {

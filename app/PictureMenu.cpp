@@ -63,12 +63,25 @@ void TPictureMenu::AddEntry(const QString& text, const QKeySequence& shortcut,
     }
 }
 
+void TPictureMenu::AddEntryWithoutPicture(const QString& text, const QKeySequence& shortcut,
+                                          std::function<void()> run) {
+    auto* const action = new QAction(text, this);
+    others_.push_back(action);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { Fenced(run); });
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(action);
+    if (menu_ != nullptr) menu_->addAction(action);
+}
+
 QMenu* TPictureMenu::Menu() {
     // Made when first asked for, not with the window: a menu is a widget, and
     // making one would hold up the window's first appearance.
     if (menu_ == nullptr) {
         menu_ = new QMenu(image_);
         for (QAction* const entry : entries_) menu_->addAction(entry);
+        if (!others_.empty()) menu_->addSeparator();
+        for (QAction* const entry : others_) menu_->addAction(entry);
     }
     return menu_;
 }

@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
 
     // The picture shown, copied, or none (null): the entries work on it.
     void SetPicture(const PictureRecord* picture);
+
+    // Adds an entry after the others, apart from them, that needs no picture:
+    // `run` inside the event fence, with a window-wide shortcut.
+    void AddEntryWithoutPicture(const QString& text, const QKeySequence& shortcut,
+                                std::function<void()> run);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +79,7 @@ private:
     TImage* image_;
     std::optional<PictureRecord> picture_;  // the picture shown; none after a picture of size 0
     std::vector<QAction*> entries_;         // the menu's entries, in order
+    std::vector<QAction*> others_;          // and those that need no picture, after them
     QMenu* menu_ = nullptr;                 // made at its first opening
     std::optional<QPoint> pressedAt_;       // where a drag may start
     TDragFiles dragFiles_;                  // the files drags carry

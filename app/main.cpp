@@ -1,8 +1,10 @@
+#include "BatchCommand.h"
 #include "Main.h"
 #include "Forms.h"
 #include "Program.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (IsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
     IdentifyProgram();
     try {
         Application->Initialize();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "QrImage.h"
@@ -79,24 +80,34 @@ void DrawModules(std::span<const unsigned char> modules, std::uint32_t width,
 
 }  // namespace
 
-QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
+ComposeResult TryComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
+    const auto failed = [](ComposeFailure failure) { return ComposeResult{std::nullopt, failure}; };
     QrBitmap bitmap;
     bitmap.symbol.reset(QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1));
-    if (!bitmap.symbol) StopProcess(stop_message::kNullReturned);
+    if (!bitmap.symbol) return failed(ComposeFailure::kNoSymbol);
 
     const auto geometry = GeometryOf(static_cast<std::uint32_t>(bitmap.symbol->width), pixelSize);
-    if (!geometry) StopProcess(stop_message::kOutOfMemory);
+    if (!geometry) return failed(ComposeFailure::kOutOfMemory);
 
     bitmap.pixelBytes = geometry->pixelBytes;
     bitmap.pixels.reset(static_cast<std::uint8_t*>(std::malloc(bitmap.pixelBytes)));
     // A 0-byte array is fine whatever malloc made of it.
-    if (!bitmap.pixels && bitmap.pixelBytes != 0) StopProcess(stop_message::kOutOfMemory);
+    if (!bitmap.pixels && bitmap.pixelBytes != 0) return failed(ComposeFailure::kOutOfMemory);
 
     FillHeaders(bitmap, *geometry);
     const auto width = static_cast<std::uint32_t>(bitmap.symbol->width);
     DrawModules({bitmap.symbol->data, std::size_t{width} * width}, width, 0, pixelSize, *geometry,
                 {bitmap.pixels.get(), bitmap.pixelBytes});
-    return bitmap;
+    return {std::move(bitmap), {}};
+}
+
+QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
+    ComposeResult result = TryComposeQrBitmap(text, pixelSize);
+    if (!result.bitmap) {
+        StopProcess(result.failure == ComposeFailure::kNoSymbol ? stop_message::kNullReturned
+                                                                : stop_message::kOutOfMemory);
+    }
+    return std::move(*result.bitmap);
 }
 
 std::vector<std::uint8_t> QrBmpFile(std::span<const unsigned char> modules, std::uint32_t width,

@@ -1,22 +1,7 @@
-#include <array>
-#include <span>
-
 #include "Controls.h"
 #include "OutputFile.h"
 #include "QrImage.h"
 #include "Streams.h"
-
-namespace {
-
-// The BMP file as the three pieces it is written in, header records first.
-std::array<std::span<const std::uint8_t>, 3> FilePieces(const QrBitmap& bitmap) {
-    const auto bytesOf = [](const auto& record) {
-        return std::span(reinterpret_cast<const std::uint8_t*>(&record), sizeof record);
-    };
-    return {bytesOf(bitmap.fileHeader), bytesOf(bitmap.infoHeader), bitmap.PixelArray()};
-}
-
-}  // namespace
 
 void DeliverQrBitmap(QrBitmap bitmap, TMemoryStream*& BmpStream, TImage* image) {
     if (BmpStream != nullptr) {
@@ -24,7 +9,7 @@ void DeliverQrBitmap(QrBitmap bitmap, TMemoryStream*& BmpStream, TImage* image) 
     } else {
         BmpStream = new TMemoryStream;
     }
-    const auto pieces = FilePieces(bitmap);
+    const auto pieces = bitmap.FilePieces();
     for (const auto piece : pieces) BmpStream->Write(piece.data(), std::ssize(piece));
     BmpStream->Seek(0, TSeekOrigin::soBeginning);
     image->Picture()->Bitmap()->LoadFromStream(BmpStream);

@@ -9,9 +9,11 @@
 
 #include <qrencode.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,6 +41,14 @@ struct QrBitmap {
     std::uint32_t pixelBytes = 0;  // size of the pixel array; may be 0 (pixel size 0)
 
     std::span<const std::uint8_t> PixelArray() const { return {pixels.get(), pixelBytes}; }
+
+    // The file as the three pieces it is written in, header records first.
+    std::array<std::span<const std::uint8_t>, 3> FilePieces() const {
+        const auto bytesOf = [](const auto& record) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(&record), sizeof record);
+        };
+        return {bytesOf(fileHeader), bytesOf(infoHeader), PixelArray()};
+    }
 };
 
 // Composes the QR Code picture of `text`, a NUL-terminated byte string, at
@@ -48,6 +58,20 @@ struct QrBitmap {
 // (empty text, text too long) and with "Out of memory" when the pixel array
 // cannot be had, including an image too large for the 32-bit BMP fields.
 QrBitmap ComposeQrBitmap(const char* text, std::uint32_t pixelSize);
+
+// Why TryComposeQrBitmap made no picture.
+enum class ComposeFailure {
+    kNoSymbol,     // the encoder made none (empty text, text too long)
+    kOutOfMemory,  // no pixel array, or too large for the BMP fields
+};
+
+// ComposeQrBitmap's work without the stop: the same picture byte for byte, or
+// why there is none. Safe to call from several threads at once.
+struct ComposeResult {
+    std::optional<QrBitmap> bitmap;  // empty on failure
+    ComposeFailure failure{};        // set when `bitmap` is empty
+};
+ComposeResult TryComposeQrBitmap(const char* text, std::uint32_t pixelSize);
 
 // The BMP file of a symbol `width` modules wide (`modules`, width * width of
 // them, row by row from the top left, bit 0 set for a dark module) inside

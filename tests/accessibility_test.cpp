@@ -189,7 +189,8 @@ TEST_F(AccessibilityTest, PictureIsTheLastTabStopWithAFrameBesideItsPixels) {
     picture->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions().size(), 6);
+    // The six entries of the picture, a separator, and Make Codes from a List.
+    EXPECT_EQ(menu->actions().size(), 8);
     menu->close();
 }
 

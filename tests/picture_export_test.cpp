@@ -83,7 +83,8 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         for (const QAction* action : menu->actions()) entries << action->text();
         EXPECT_EQ(entries, QStringList({"Copy &Picture", "Copy Picture with &Quiet Zone",
                                         "Copy &Text", "&Save Picture As…",
-                                        "Sa&ve Picture with Quiet Zone As…", "P&rint…"}));
+                                        "Sa&ve Picture with Quiet Zone As…", "P&rint…", "",
+                                        "Make Codes from a &List…"}));
         menu->close();
     }
 }

@@ -292,8 +292,9 @@ TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {
     }
     QTest::qWait(50);
     EXPECT_EQ(opened, QStringList());
+    // Making codes from a list needs no picture.
     for (QAction* const action : form_->findChildren<QAction*>()) {
-        if (action->text().contains(u'…')) {
+        if (action->text().contains(u'…') && !action->text().contains("&List")) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         }
     }

@@ -43,7 +43,7 @@ TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     EXPECT_EQ(entries.join(" | ").toStdString(),
               "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T) | "
               "다른 이름으로 그림 저장(&S)… | 다른 이름으로 여백을 포함한 그림 저장(&V)… | "
-              "인쇄(&R)…");
+              "인쇄(&R)… |  | 목록에서 코드 만들기(&L)…");
     menu->close();
 
     EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");

@@ -2,6 +2,56 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR">
 <context>
+    <name>BatchRun</name>
+    <message>
+        <source>too long for a QR Code (%1 bytes)</source>
+        <translation>QR 코드에 담기에 너무 김 (%1바이트)</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>메모리 부족</translation>
+    </message>
+    <message>
+        <source>the picture could not be made</source>
+        <translation>그림을 만들 수 없음</translation>
+    </message>
+    <message>
+        <source>not written: %1</source>
+        <translation>쓰지 못함: %1</translation>
+    </message>
+    <message>
+        <source>empty text</source>
+        <translation>빈 텍스트</translation>
+    </message>
+    <message>
+        <source>characters the character set lacks were made &apos;?&apos;</source>
+        <translation>문자 집합에 없는 문자를 &apos;?&apos;로 바꿈</translation>
+    </message>
+    <message>
+        <source>the manifest was not written: %1</source>
+        <translation>목록 파일을 쓰지 못함: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CodeList</name>
+    <message>
+        <source>line %1: a quoted field is not closed</source>
+        <translation>%1행: 따옴표로 시작한 필드가 닫히지 않음</translation>
+    </message>
+    <message>
+        <source>the list could not be read</source>
+        <translation>목록을 읽을 수 없음</translation>
+    </message>
+    <message>
+        <source>%1 fields; a row holds a name and a text</source>
+        <translation>필드 %1개: 한 행에는 이름과 텍스트만 있어야 함</translation>
+    </message>
+    <message>
+        <source>not UTF-8 text</source>
+        <translation>UTF-8 텍스트가 아님</translation>
+    </message>
+</context>
+<context>
     <name>FileReplacement</name>
     <message>
         <source>Not a regular file</source>
@@ -10,6 +60,25 @@
     <message>
         <source>A link another user made in a shared folder</source>
         <translation>공유 폴더에 다른 사용자가 만든 링크입니다</translation>
+    </message>
+</context>
+<context>
+    <name>LabelSheet</name>
+    <message>
+        <source>The labels do not fit on the paper</source>
+        <translation>라벨이 용지에 맞지 않습니다</translation>
+    </message>
+    <message>
+        <source>Could not print to %1: %2</source>
+        <translation>%1에 인쇄할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Could not print on %1</source>
+        <translation>%1에 인쇄할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>The page could not be started</source>
+        <translation>페이지를 시작할 수 없습니다</translation>
     </message>
 </context>
 <context>
@@ -82,6 +151,217 @@
         <source>%1</source>
         <extracomment>The error box&apos;s title; %1 is the program&apos;s name.</extracomment>
         <translation>%1 오류</translation>
+    </message>
+</context>
+<context>
+    <name>TBatchDialog</name>
+    <message>
+        <source>BMP, exactly as written</source>
+        <translation>BMP, 기록된 그대로</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>SVG</source>
+        <translation>SVG</translation>
+    </message>
+    <message>
+        <source>Make Codes from a &amp;List…</source>
+        <translation>목록에서 코드 만들기(&amp;L)…</translation>
+    </message>
+    <message>
+        <source>Make Codes from a List</source>
+        <translation>목록에서 코드 만들기</translation>
+    </message>
+    <message>
+        <source>&amp;Open List…</source>
+        <translation>목록 열기(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>or paste &amp;lines below, one text per line</source>
+        <translation>또는 아래에 한 줄에 텍스트 하나씩 붙여넣기(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Texts, one per line</source>
+        <translation>텍스트, 한 줄에 하나</translation>
+    </message>
+    <message>
+        <source>One text per line</source>
+        <translation>한 줄에 텍스트 하나</translation>
+    </message>
+    <message>
+        <source>First rows as they will be made</source>
+        <translation>만들어질 처음 행들</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>파일</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>텍스트</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>버전</translation>
+    </message>
+    <message>
+        <source>Picture size</source>
+        <translation>그림 크기</translation>
+    </message>
+    <message>
+        <source>C&amp;hoose…</source>
+        <translation>선택(&amp;H)…</translation>
+    </message>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation>폴더(&amp;F):</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>형식(&amp;T):</translation>
+    </message>
+    <message>
+        <source>Pixel &amp;size:</source>
+        <translation>픽셀 크기(&amp;S):</translation>
+    </message>
+    <message>
+        <source>With &amp;quiet zone</source>
+        <translation>여백 포함(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>진행</translation>
+    </message>
+    <message>
+        <source>%v of %m</source>
+        <translation>%m개 중 %v개</translation>
+    </message>
+    <message>
+        <source>Rows skipped</source>
+        <translation>건너뛴 행</translation>
+    </message>
+    <message>
+        <source>&amp;Make Codes</source>
+        <translation>코드 만들기(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Ca&amp;ncel</source>
+        <translation>취소(&amp;N)</translation>
+    </message>
+    <message>
+        <source>P&amp;rint Labels…</source>
+        <translation>라벨 인쇄(&amp;R)…</translation>
+    </message>
+    <message>
+        <source>%1, or paste &amp;lines below</source>
+        <translation>%1, 또는 아래에 붙여넣기(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Open List</source>
+        <translation>목록 열기</translation>
+    </message>
+    <message>
+        <source>Lists (*.csv *.txt);;CSV files (*.csv);;Text files (*.txt);;All files (*)</source>
+        <translation>목록 (*.csv *.txt);;CSV 파일 (*.csv);;텍스트 파일 (*.txt);;모든 파일 (*)</translation>
+    </message>
+    <message>
+        <source>Folder for the Codes</source>
+        <translation>코드를 저장할 폴더</translation>
+    </message>
+    <message>
+        <source>empty text: skipped</source>
+        <translation>빈 텍스트: 건너뜀</translation>
+    </message>
+    <message>
+        <source>%1 × %1 px</source>
+        <translation>%1 × %1 픽셀</translation>
+    </message>
+    <message>
+        <source>too long: skipped</source>
+        <translation>너무 김: 건너뜀</translation>
+    </message>
+    <message>
+        <source>Open a list or paste texts first.</source>
+        <translation>먼저 목록을 열거나 텍스트를 붙여넣으십시오.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>폴더 %1을(를) 만들 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Reading the list…</source>
+        <translation>목록을 읽는 중…</translation>
+    </message>
+    <message>
+        <source>Files Already There</source>
+        <translation>이미 있는 파일</translation>
+    </message>
+    <message>
+        <source>Files already there under the names of rows: %1. Replace them, or give the new files numbered names?</source>
+        <translation>이 폴더에 행의 이름을 가진 파일이 이미 있습니다: %1개. 바꾸시겠습니까, 아니면 새 파일에 번호를 붙이시겠습니까?</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>바꾸기(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Number Them</source>
+        <translation>번호 붙이기(&amp;N)</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>%1행: %2</translation>
+    </message>
+    <message>
+        <source>About %1 s left</source>
+        <translation>약 %1초 남음</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1 made, %2 skipped.</source>
+        <translation>취소됨: %1개 만듦, %2개 건너뜀.</translation>
+    </message>
+    <message>
+        <source>Done: %1 made, %2 skipped.</source>
+        <translation>완료: %1개 만듦, %2개 건너뜀.</translation>
+    </message>
+    <message>
+        <source>Label Sheets</source>
+        <translation>라벨 용지</translation>
+    </message>
+    <message>
+        <source>&amp;Paper:</source>
+        <translation>용지(&amp;P):</translation>
+    </message>
+    <message>
+        <source>&amp;Grid of columns × rows</source>
+        <translation>열 × 행 격자(&amp;G)</translation>
+    </message>
+    <message>
+        <source>&amp;Labels of width × height, gap (mm)</source>
+        <translation>너비 × 높이, 간격의 라벨 (mm)(&amp;L)</translation>
+    </message>
+    <message>
+        <source>The text</source>
+        <translation>텍스트</translation>
+    </message>
+    <message>
+        <source>The name, else the text</source>
+        <translation>이름, 없으면 텍스트</translation>
+    </message>
+    <message>
+        <source>&amp;Under each code:</source>
+        <translation>각 코드 아래(&amp;U):</translation>
+    </message>
+    <message>
+        <source>Print Label Sheets</source>
+        <translation>라벨 용지 인쇄</translation>
+    </message>
+    <message>
+        <source>Printed %1 labels on %2 pages, %3 mm per module; %4 rows skipped.</source>
+        <translation>라벨 %1개를 %2쪽에 인쇄했습니다. 모듈당 %3mm, 건너뛴 행 %4개.</translation>
     </message>
 </context>
 <context>

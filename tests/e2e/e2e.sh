@@ -476,6 +476,44 @@ drop_code)
     xdotool key Return
     eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
+batch_dialog)
+    needs xclip
+    mkdir -p "$home/temp"
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    cp "$output" "$work/before.bmp"
+    codes="$home/qr-codes"  # the folder proposed, with no Pictures folder
+    # The dialog from the window's key, two lines typed into it, Alt+M.
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+l
+    wait_for_dialog '^Make Codes from a List$'
+    sleep 0.5
+    xdotool type --delay 10 'first code'
+    xdotool key Return
+    xdotool type --delay 10 'second code'
+    xdotool key alt+m
+    eventually test -s "$codes/codes.csv" || fail "no manifest"
+    for text in 'first code' 'second code'; do
+        file="$codes/qr-${text/ /-}.bmp"
+        [ "$("$qrdecode" "$file")" = "$text" ] || fail "$file does not read as '$text'"
+    done
+    # A long list pasted over them, started, and cancelled once under way.
+    seq -f 'long list row %g' 1 100000 | xclip -selection clipboard
+    xdotool key alt+l ctrl+a ctrl+v
+    sleep 1
+    xdotool key alt+m
+    eventually test -e "$codes/qr-long-list-row-100.bmp" || fail "the long run did not start"
+    xdotool key alt+n
+    # Its manifest is put in place at once, beside the first one.
+    soon test -s "$codes/codes-2.csv" || fail "Cancel did not end the run within 2 s"
+    made=$(find "$codes" -name 'qr-long-list-row-*' | wc -l)
+    [ "$made" -lt 100000 ] || fail "the run was not cancelled"
+    [ "$(grep -c '^qr-long-list-row-' "$codes/codes-2.csv")" -eq "$made" ] ||
+        fail "the manifest does not list the $made files made"
+    ! find "$codes" -name '.*' | grep -q . || fail "a temporary file was left"
+    cmp -s "$output" "$work/before.bmp" || fail "the batch rewrote the output file"
+    ;;
 close_after_error_box)
     # A close of the window ends the program at once, with status 0, however
     # it meets an error box: while the box is still up (Qt drops the window

@@ -1,0 +1,262 @@
+#include "BatchCommand.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BatchRun.h"
+#include "CodeList.h"
+
+namespace {
+
+constexpr int kAllMade = 0;
+constexpr int kSomeSkipped = 1;
+constexpr int kBadUse = 2;
+constexpr int kMinPixelSize = 1;
+constexpr int kMaxPixelSize = 10;
+constexpr int kDefaultPixelSize = 8;  // the window's
+
+constexpr char kUsage[] =
+    "Usage: " PROGRAM_NAME
+    " --batch FILE --output DIR [--format bmp|png|svg] [--size 1..10]\n"
+    "             [--quiet-zone] [--replace] [--jobs N]\n"
+    "       " PROGRAM_NAME
+    " --help | --version\n"
+    "\n"
+    "Makes one QR Code picture per row of FILE in the folder DIR, and a manifest\n"
+    "codes.csv there listing every row, what it became and why a row was skipped.\n"
+    "Started without arguments, " PROGRAM_NAME
+    " opens its window.\n"
+    "\n"
+    "  --batch FILE     the list: a CSV file (name,text; its name ends in .csv),\n"
+    "                   else UTF-8 text, one text per line; - reads standard input\n"
+    "  --output DIR     the folder for the pictures; made when missing\n"
+    "  --format TYPE    bmp (the default: the bytes the window writes), png or svg\n"
+    "  --size N         pixels per module, 1 to 10 (default 8)\n"
+    "  --quiet-zone     a white border of 4 modules around each code\n"
+    "  --replace        replace regular files already there under a row's name;\n"
+    "                   without it, such a name is numbered (name-2.bmp)\n"
+    "  --jobs N         threads to make pictures with (default: one per core)\n"
+    "\n"
+    "Exit status: 0 when every row was made, 1 when some were skipped,\n"
+    "2 for bad arguments or a list that cannot be read.\n";
+
+struct Arguments {
+    std::string list;
+    QString output;
+    BatchFormat format = BatchFormat::kBmp;
+    int pixelSize = kDefaultPixelSize;
+    bool quietZone = false;
+    bool replace = false;
+    unsigned jobs = 0;
+};
+
+// What was asked for: a run, help, the version, or a mistake (with why).
+struct Request {
+    enum Kind { kRun, kHelp, kVersion, kMistake } kind = kRun;
+    Arguments arguments;
+    std::string mistake;
+};
+
+std::optional<int> NumberIn(std::string_view text, int low, int high) {
+    int value = 0;
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+Request Parse(const std::vector<std::string_view>& args) {
+    Request request;
+    Arguments& a = request.arguments;
+    const auto mistake = [&](std::string why) {
+        request.kind = Request::kMistake;
+        request.mistake = std::move(why);
+        return request;
+    };
+    bool haveList = false;
+    bool haveOutput = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view option = args[i];
+        std::optional<std::string_view> value;
+        if (const auto equals = option.find('=');
+            option.starts_with("--") && equals != option.npos) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        const auto flag = [&]() { return !value; };
+        const auto take = [&]() -> std::optional<std::string_view> {
+            if (value) return value;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        if (option == "--help" && flag()) {
+            request.kind = Request::kHelp;
+            return request;
+        }
+        if (option == "--version" && flag()) {
+            request.kind = Request::kVersion;
+            return request;
+        }
+        if (option == "--quiet-zone" && flag()) {
+            a.quietZone = true;
+        } else if (option == "--replace" && flag()) {
+            a.replace = true;
+        } else if (option == "--batch" || option == "--output" || option == "--format" ||
+                   option == "--size" || option == "--jobs") {
+            const auto given = take();
+            if (!given) return mistake(std::string(option) + " needs a value");
+            if (option == "--batch") {
+                if (given->empty()) return mistake("--batch needs a file");
+                a.list = std::string(*given);
+                haveList = true;
+            } else if (option == "--output") {
+                if (given->empty()) return mistake("--output needs a folder");
+                a.output =
+                    QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+                haveOutput = true;
+            } else if (option == "--format") {
+                if (*given == "bmp") {
+                    a.format = BatchFormat::kBmp;
+                } else if (*given == "png") {
+                    a.format = BatchFormat::kPng;
+                } else if (*given == "svg") {
+                    a.format = BatchFormat::kSvg;
+                } else {
+                    return mistake("--format is bmp, png or svg, not '" + std::string(*given) +
+                                   "'");
+                }
+            } else if (option == "--size") {
+                const auto size = NumberIn(*given, kMinPixelSize, kMaxPixelSize);
+                if (!size) return mistake("--size is 1 to 10, not '" + std::string(*given) + "'");
+                a.pixelSize = *size;
+            } else {
+                const auto jobs = NumberIn(*given, 1, 1024);
+                if (!jobs) return mistake("--jobs is 1 to 1024, not '" + std::string(*given) + "'");
+                a.jobs = static_cast<unsigned>(*jobs);
+            }
+        } else {
+            return mistake("unknown argument '" + std::string(args[i]) + "'");
+        }
+    }
+    if (!haveList) return mistake("--batch FILE is missing");
+    if (!haveOutput) return mistake("--output DIR is missing");
+    return request;
+}
+
+int BadUse(const std::string& why) {
+    std::cerr << PROGRAM_NAME ": " << why << "\nTry '" PROGRAM_NAME " --help'.\n";
+    return kBadUse;
+}
+
+// The run a signal cancels.
+std::atomic<BatchRun*>& RunToCancel() {
+    static std::atomic<BatchRun*> run{nullptr};
+    return run;
+}
+std::atomic<int>& CancellingSignal() {
+    static std::atomic<int> signal{0};
+    return signal;
+}
+
+extern "C" void CancelOnSignal(int signal) {
+    CancellingSignal().store(signal);
+    if (BatchRun* const run = RunToCancel().load()) run->Cancel();
+}
+
+}  // namespace
+
+bool IsCommandLine(int argc, char** argv) {
+    if (argc < 2) return false;
+    const std::string_view first = argv[1];
+    const std::string_view option = first.substr(0, first.find('='));
+    return option == "--batch" || option == "--help" || option == "--version";
+}
+
+int RunCommandLine(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const Request request = Parse(args);
+    switch (request.kind) {
+        case Request::kHelp:
+            std::cout << kUsage;
+            return kAllMade;
+        case Request::kVersion:
+            std::cout << PROGRAM_NAME " " PROGRAM_VERSION "\n";
+            return kAllMade;
+        case Request::kMistake:
+            return BadUse(request.mistake);
+        case Request::kRun:
+            break;
+    }
+    const Arguments& a = request.arguments;
+
+    // No display: a core application, for Qt's files and texts.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QCoreApplication application(qtArgc, qtArgv);
+    std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale, as the window's
+
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (a.list != "-") {
+        if (QFileInfo(QString::fromLocal8Bit(a.list.c_str())).isDir()) {
+            return BadUse("cannot read " + a.list + ": " + std::strerror(EISDIR));
+        }
+        file.open(a.list, std::ios::binary);
+        if (!file) return BadUse("cannot read " + a.list + ": " + std::strerror(errno));
+        in = &file;
+    }
+    const QString folder = QDir::cleanPath(a.output);
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        return BadUse("cannot make the folder " + a.output.toStdString());
+    }
+
+    CodeListReader list(*in, a.list == "-" ? ListFormat::kLines
+                                           : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
+    BatchRun run(folder, {.format = a.format,
+                          .pixelSize = a.pixelSize,
+                          .quietZone = a.quietZone,
+                          .replace = a.replace,
+                          .threads = a.jobs});
+    RunToCancel().store(&run);
+    std::signal(SIGINT, CancelOnSignal);
+    std::signal(SIGTERM, CancelOnSignal);
+    const BatchSummary summary = run.Run(list, [](const BatchRow& row) {
+        if (!row.Made()) {
+            std::cerr << PROGRAM_NAME ": line " << row.line
+                      << ": skipped: " << row.note.toLocal8Bit().constData() << '\n';
+        }
+    });
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    RunToCancel().store(nullptr);
+
+    std::cout << summary.made << " made, " << summary.skipped << " skipped";
+    if (summary.cancelled) std::cout << ", cancelled";
+    if (!summary.manifest.isEmpty()) {
+        std::cout << "; manifest "
+                  << QDir::toNativeSeparators(summary.manifest).toLocal8Bit().constData();
+    }
+    std::cout << '\n' << std::flush;
+    if (!summary.error.isEmpty()) {
+        std::cerr << PROGRAM_NAME ": " << summary.error.toLocal8Bit().constData() << '\n';
+        return kBadUse;
+    }
+    if (summary.cancelled) return 128 + CancellingSignal().load();
+    return summary.skipped == 0 ? kAllMade : kSomeSkipped;
+}
