@@ -67,7 +67,8 @@ apt-get "${aptopts[@]}" -qq update
 sources=$cache/sources
 mkdir -p "$sources"
 for package in "$qt_src=$qt_ver" "$qr_src=$qr_ver" "$gt_src=$gt_ver"; do
-  (cd "$sources" && apt-get "${aptopts[@]}" -qq source --download-only "$package" 2>&1 | grep -v debian.tar) || true
+  (cd "$sources" && apt-get "${aptopts[@]}" -qq source --download-only "$package" 2>&1 |
+    grep -v -e 'debian\.tar' -e 'Failed to fetch some archives') || true
   upstream=${package#*=}; upstream=${upstream%-*}
   if ! ls "$sources/${package%%=*}_${upstream#*:}".orig.tar.* >/dev/null 2>&1; then
     echo "windows libraries: could not fetch the source of $package" >&2
