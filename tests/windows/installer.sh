@@ -48,6 +48,13 @@ installed=$drive_c/Program\ Files/qrbmp
 [ -f "$installed/qrbmp.exe" ] || fail "no qrbmp.exe in $installed"
 find "$drive_c" -path '*Start Menu*' -name '*.lnk' | grep -q 'QR Code.lnk' ||
     fail "no Start-menu entry"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\qrbmp'
+wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "no uninstall entry in the registry"
+# The program's resources: the manifest and the version record.
+grep -q 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$installed/qrbmp.exe" ||
+    fail "no manifest for common controls 6"
+grep -q 'level="asInvoker"' "$installed/qrbmp.exe" || fail "the manifest does not run as the invoker"
+strings -e l "$installed/qrbmp.exe" | grep -qx '1.0.0.0' || fail "no version record 1.0.0.0"
 
 mkdir -p "$drive_c/temp"
 wine "$installed/qrbmp.exe" >"$work/stdout" 2>&1 </dev/null &
@@ -60,10 +67,13 @@ kill "${pids[-1]}"
 wine "$installed/Uninstall.exe" /S || fail "the uninstaller failed: $?"
 "$WINESERVER" -w
 [ ! -e "$installed" ] || fail "left behind: $(find "$installed")"
+# The uninstaller runs from a copy of itself in the temporary folder, which
+# it cannot remove while it runs.
 find "$drive_c" -mindepth 1 | sort >"$work/after"
 left=$(comm -13 "$work/before" "$work/after" |
     grep -v -e "^$drive_c/temp$" -e "^$drive_c/temp/test.bmp$" \
-        -e "/AppData/Local/Temp" -e "^$drive_c/windows/" || true)
+        -e "^$drive_c/users/[^/]*/Temp" -e "/AppData/Local/Temp" -e "^$drive_c/windows/" || true)
 [ -z "$left" ] || fail "left behind: $left"
 find "$drive_c" -path '*Start Menu*' -name 'QR Code.lnk' | grep -q . && fail "the Start-menu entry is left"
+wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is left in the registry"
 echo "installer: installed, wrote the exact picture, uninstalled"
