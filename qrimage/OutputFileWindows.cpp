@@ -77,10 +77,27 @@ bool SetSize(HANDLE file, LONGLONG size) {
     return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
+// Writes a zero byte into each 4 KiB block from `from` up to `to`, which
+// makes the file system take those blocks.
+bool TouchBlocks(HANDLE file, LONGLONG from, LONGLONG to) {
+    constexpr LONGLONG kBlockBytes = 4096;
+    const char zero = 0;
+    for (LONGLONG at = from; at < to; at = (at / kBlockBytes + 1) * kBlockBytes) {
+        LARGE_INTEGER position{};
+        position.QuadPart = at;
+        DWORD written = 0;
+        if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN) ||
+            !WriteFile(file, &zero, 1, &written, nullptr) || written != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reserves room for `size` bytes in a file of `oldSize` bytes, so that a full
 // disk shows before the first byte of the old file changes. Where the system
-// cannot allocate without changing the size (Wine has no FileAllocationInfo),
-// the file is lengthened to `size`, which allocates its clusters on NTFS.
+// cannot allocate without writing (Wine has no FileAllocationInfo), a zero is
+// written into each new block past the old end instead.
 bool Reserve(HANDLE file, LONGLONG oldSize, LONGLONG size) {
     if (size <= oldSize) return true;
     FILE_ALLOCATION_INFO room{};
@@ -91,7 +108,7 @@ bool Reserve(HANDLE file, LONGLONG oldSize, LONGLONG size) {
         error != ERROR_NOT_SUPPORTED) {
         return false;
     }
-    return SetSize(file, size);
+    return TouchBlocks(file, oldSize, size);
 }
 
 // Overwrites the file, `oldSize` bytes long, from offset 0 with the pieces,
