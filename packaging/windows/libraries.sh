@@ -50,7 +50,7 @@ mkdir -p "$apt/lists/partial" "$apt/archives/partial" "$apt/sources.list.d"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 opts=""
 [ -r "$keyring" ] && opts="[signed-by=$keyring] "
-apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' |
+apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 2>/dev/null |
   grep -E '/debian(-security)?/? ' | sort -u |
   while read -r uri suite; do echo "deb-src ${opts}${uri} ${suite} main"; done > "$apt/sources.list"
 if [ ! -s "$apt/sources.list" ]; then
