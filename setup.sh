@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running qrbmp need,
 # skipping those already present. Safe to run again.
+#
+# `./setup.sh windows` also installs the Windows cross compiler, Wine and
+# NSIS, and cross-builds the libraries for Windows into a cache outside this
+# folder (packaging/windows/libraries.sh says where).
 set -euo pipefail
+
+target=${1:-linux}
+case $target in
+  linux | windows) ;;
+  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+esac
 
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
@@ -35,29 +45,42 @@ packages=(
   # checking the desktop files, making the Debian package and checking it
   desktop-file-utils appstream dpkg-dev lintian
 )
+if [ "$target" = windows ]; then
+  packages+=(
+    # the cross compilers with POSIX threads, and windres
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+    # running the Windows tests and the installer, and making the installer
+    wine wine64 nsis xz-utils
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "setup: installing ${missing[*]}"
-# Another apt on the machine (an update, a second setup) may hold its locks
-# for a while. Installing waits up to 10 minutes for dpkg's lock; apt-get
-# update has no such wait, so it is tried again while the lists are locked.
-apt_get=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
-for try in $(seq 120); do
-  "${apt_get[@]}" update -qq 2>"$errors" && break
-  if [ "$try" -eq 120 ] || ! grep -q 'Could not get lock' "$errors"; then
-    cat "$errors" >&2
-    exit 1
-  fi
-  sleep 5
-done
-cat "$errors" >&2
-DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "setup: installing ${missing[*]}"
+  # Another apt on the machine (an update, a second setup) may hold its locks
+  # for a while. Installing waits up to 10 minutes for dpkg's lock; apt-get
+  # update has no such wait, so it is tried again while the lists are locked.
+  apt_get=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+  errors=$(mktemp)
+  trap 'rm -f "$errors"' EXIT
+  for try in $(seq 120); do
+    "${apt_get[@]}" update -qq 2>"$errors" && break
+    if [ "$try" -eq 120 ] || ! grep -q 'Could not get lock' "$errors"; then
+      cat "$errors" >&2
+      exit 1
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$target" = windows ]; then
+  "$(dirname "$0")/packaging/windows/libraries.sh"
+fi

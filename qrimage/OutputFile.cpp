@@ -23,9 +23,6 @@
 #include "Stop.h"
 
 std::string NativePath(const std::string& path) {
-#ifdef _WIN32
-    return path;
-#else
     if (!path.starts_with("C:")) return path;
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') {
@@ -34,7 +31,6 @@ std::string NativePath(const std::string& path) {
     }
     if (home == nullptr || *home == '\0') return {};
     return home + path.substr(2);
-#endif
 }
 
 namespace {

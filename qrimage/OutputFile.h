@@ -36,6 +36,11 @@ std::string NativePath(const std::string& path);
 // away or a limit on file sizes fails this write, and any other the process
 // makes, instead of ending the process.
 //
+// On Windows (OutputFileWindows.cpp) the file is opened with CreateFileW
+// shared with nobody, so that an open by another process on either side
+// fails; room for a larger picture is allocated first, and the same cut and
+// cut-back follow. There are no signals, locks or copy-on-write check.
+//
 // Stops the process with "Unable to open file" when the open or a lock fails,
 // and with "Unable to write file" when reserving, a write, the cut or the
 // close fails.

@@ -17,6 +17,11 @@
 // "POSIX", none set), for a set iconv does not know, and for a set whose
 // strings are not C strings (UTF-16, UTF-32, UCS-2, UCS-4 and their byte
 // orders, where ASCII text holds zero bytes).
+//
+// On Windows (AnsiTextWindows.cpp) the set is the system's ANSI code page,
+// converted by WideCharToMultiByte(CP_ACP) with no flags: Windows' best fit
+// for a character the page lacks ('é' is 'e' in code page 949), else '?',
+// one for each UTF-16 unit.
 std::string ToAnsiString(const QString& text);
 
 // Reads `bytes` back in the character set ToAnsiString converts to, so that

@@ -1,0 +1,72 @@
+#include "Win32Support.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+}  // namespace
+
+HeldFile::HeldFile(const std::string& path, bool forWriting, Sharing sharing) {
+    const DWORD share = sharing == Sharing::kNothing ? 0
+                        : sharing == Sharing::kReads
+                            ? FILE_SHARE_READ
+                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    handle_ = CreateFileW(Wide(path).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ, share,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HeldFile::~HeldFile() {
+    if (held()) CloseHandle(handle_);
+}
+
+bool HeldFile::held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ChildOutcome RunSelf(const std::string& arguments) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    ChildOutcome outcome{"", 0xDEADu};
+    if (!CreatePipe(&read, &write, &inherit, 0)) return outcome;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" " + Wide(arguments);
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(write);
+    if (started) {
+        char buffer[256];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            outcome.output.append(buffer, got);
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        outcome.status = status;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(read);
+    return outcome;
+}
+
+void MakeFolder(const std::string& path) { CreateDirectoryW(Wide(path).c_str(), nullptr); }

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under Wine, run by `wine.sh with`
+# (WINEPREFIX, DISPLAY and WINEPATH set):
+#   e2e.sh CASE QRBMP_EXE COMPOSE_BMP_EXE OUTPUT_TEST_EXE [QRDECODE]
+# The file must be the composer's bytes exactly; QRDECODE, the Linux build's
+# reader, when it is there, reads it back as well.
+set -euo pipefail
+
+case_name=$1 qrbmp=$2 compose=$3 output_test=$4 qrdecode=${5:-}
+readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
+temp=$WINEPREFIX/drive_c/temp
+output=$temp/test.bmp
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [ -d "$temp.away" ] && { rm -rf "$temp"; mv "$temp.away" "$temp"; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "windows e2e $case_name: FAILED: $*" >&2
+    [ -s "$work/stdout" ] && echo "program stdout: $(cat "$work/stdout")" >&2
+    exit 1
+}
+
+# Polls `$@` every 100 ms for up to 30 s: a program start under Wine takes
+# seconds.
+eventually() {
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The composer's file for TEXT at SIZE px, in $work/expected.bmp.
+expect() {
+    wine "$compose" "$1" "$2" "Z:${work//\//\\}\\expected.bmp" || fail "compose_bmp failed"
+}
+is_expected() { cmp -s "$output" "$work/expected.bmp"; }
+decodes_to() {
+    [ -z "$qrdecode" ] || [ ! -x "$qrdecode" ] && return 0
+    [ "$("$qrdecode" "$output")" = "$1" ]
+}
+
+start_qrbmp() {
+    wine "$qrbmp" >"$work/stdout" 2>"$work/stderr" </dev/null &
+    qrbmp_pid=$!
+    pids+=("$qrbmp_pid")
+}
+wait_for_exit() {
+    status=0
+    wait "$qrbmp_pid" || status=$?
+}
+
+mkdir -p "$temp"
+rm -f "$output"
+case $case_name in
+initial_picture)
+    expect "$initial_text" 8
+    start_qrbmp
+    eventually is_expected || fail "no exact initial picture at 8 px"
+    decodes_to "$initial_text" || fail "the picture reads '$("$qrdecode" "$output")'"
+    ;;
+enter_rewrites)
+    expect "$initial_text" 8
+    start_qrbmp
+    eventually is_expected || fail "no exact initial picture"
+    window=$(xdotool search --sync --onlyvisible --name '^QR Code$' | head -n 1)
+    [ -n "$window" ] || fail "no window"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 'typed under Wine'
+    sleep 1
+    is_expected || fail "typing alone rewrote the file"
+    expect 'typed under Wine' 8
+    xdotool key Return
+    eventually is_expected || fail "Enter did not write the exact picture"
+    decodes_to 'typed under Wine' || fail "the picture does not read back"
+    ;;
+held_file)
+    # Another process holds the file open, shared with nobody.
+    mkfifo "$work/hold-in"
+    wine "$output_test" --hold 'C:/temp/test.bmp' <"$work/hold-in" >"$work/hold-out" 2>&1 &
+    pids+=($!)
+    exec 3>"$work/hold-in"
+    eventually grep -q held "$work/hold-out" || fail "the holder did not open the file"
+    start_qrbmp
+    wait_for_exit
+    exec 3>&-
+    [ "$status" -eq 255 ] || fail "exit status $status, not 255"
+    [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
+    ;;
+no_temp_folder)
+    mv "$temp" "$temp.away"
+    start_qrbmp
+    wait_for_exit
+    [ "$status" -eq 255 ] || fail "exit status $status, not 255"
+    [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
+    [ ! -e "$temp" ] || fail "the program made C:\\temp"
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "windows e2e $case_name: passed"

@@ -1,0 +1,144 @@
+// The picture file on Windows: the exact bytes at the fixed path, the
+// exclusive open against another process, and the stops, each seen from a
+// child process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BmpBytes.h"
+#include "OutputFile.h"
+#include "QrImage.h"
+#include "Win32Support.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBitmap(const std::string& path, const QrBitmap& bitmap) {
+    const std::span<const std::uint8_t> pieces[] = {
+        {reinterpret_cast<const std::uint8_t*>(&bitmap.fileHeader), sizeof bitmap.fileHeader},
+        {reinterpret_cast<const std::uint8_t*>(&bitmap.infoHeader), sizeof bitmap.infoHeader},
+        bitmap.PixelArray()};
+    WriteWholeFile(path, pieces);
+}
+
+constexpr std::uint32_t kStopStatus = 0xFFFFFFFF;  // exit(-1)
+
+// Texts of growing symbol versions, each at every pixel size in turn: the
+// file is rewritten larger and smaller, and many of the headers hold the
+// byte 0x0A, which a text-mode write would turn into 0D 0A.
+TEST(OutputFile, ExactBytesAtTheFixedPath) {
+    ASSERT_EQ(NativePath(kOutputPath), "C:/temp/test.bmp");
+    MakeFolder("C:/temp");
+    const std::string texts[] = {"https://example.org/", "a", std::string(100, 'b'),
+                                 std::string(400, 'c'), "\x0A\x0D\x1A line ends and ^Z"};
+    int withLineFeed = 0;
+    for (const auto& text : texts) {
+        for (std::uint32_t size = 1; size <= 10; ++size) {
+            SCOPED_TRACE(text.substr(0, 20) + " at " + std::to_string(size) + " px");
+            const QrBitmap bitmap = ComposeQrBitmap(text.c_str(), size);
+            const std::vector<std::uint8_t> expected = BmpBytes(bitmap);
+            WriteBitmap(NativePath(kOutputPath), bitmap);
+            const std::vector<std::uint8_t> file = ReadFile(kOutputPath);
+            ASSERT_EQ(file.size(), expected.size());
+            ASSERT_TRUE(file == expected);
+            if (std::memchr(expected.data(), 0x0A, kBmpHeadersSize) != nullptr) ++withLineFeed;
+        }
+    }
+    EXPECT_GT(withLineFeed, 0) << "no header held 0x0A";
+}
+
+// Another process holding the file open, in any sharing mode, keeps the
+// program from opening it: it stops with "Unable to open file" and -1, and
+// the file is as the holder left it.
+TEST(OutputFile, HeldByAnotherProcessStopsTheWriter) {
+    MakeFolder("C:/temp");
+    const std::string path = "C:/temp/held.bmp";
+    const struct {
+        const char* name;
+        bool forWriting;
+        HeldFile::Sharing sharing;
+    } holders[] = {
+        {"writer sharing nothing", true, HeldFile::Sharing::kNothing},
+        {"reader sharing reads", false, HeldFile::Sharing::kReads},
+        {"reader sharing everything", false, HeldFile::Sharing::kEverything},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        {
+            std::ofstream(path, std::ios::binary) << "old";
+        }
+        ChildOutcome outcome;
+        {
+            const HeldFile held(path, holder.forWriting, holder.sharing);
+            ASSERT_TRUE(held.held());
+            outcome = RunSelf("--write C:/temp/held.bmp https://example.org/ 8");
+        }
+        EXPECT_EQ(outcome.output, "Unable to open file");
+        EXPECT_EQ(outcome.status, kStopStatus);
+        const std::vector<std::uint8_t> file = ReadFile(path);
+        EXPECT_EQ(std::string(file.begin(), file.end()), "old");
+    }
+    // Once the holder lets go, the same write goes through.
+    const ChildOutcome outcome = RunSelf("--write C:/temp/held.bmp https://example.org/ 8");
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_TRUE(ReadFile(path) == BmpBytes(ComposeQrBitmap("https://example.org/", 8)));
+    std::remove(path.c_str());
+}
+
+TEST(OutputFile, Stops) {
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* output;
+    } cases[] = {
+        {"no folder", "--write C:/no-such-folder/test.bmp abc 8", "Unable to open file"},
+        {"a folder at the file's place", "--write C:/windows abc 8", "Unable to open file"},
+        {"empty text", "--write C:/temp/stop.bmp \"\" 8", "NULL returned"},
+        {"text too long", "--write C:/temp/stop.bmp --long 8", "NULL returned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome outcome = RunSelf(c.arguments);
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.status, kStopStatus);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --hold PATH: opens PATH as the program does, shared with nobody, says
+    // "held" and keeps it until standard input ends.
+    if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) {
+        const HeldFile held(argv[2], true, HeldFile::Sharing::kNothing);
+        if (!held.held()) return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    // --write PATH TEXT SIZE: composes TEXT (--long: 1274 bytes, one too
+    // many at level H) and writes it to PATH, as a generation does.
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
+        const std::string text = std::strcmp(argv[3], "--long") == 0 ? std::string(1274, 'x')
+                                                                     : std::string(argv[3]);
+        const QrBitmap bitmap =
+            ComposeQrBitmap(text.c_str(), static_cast<std::uint32_t>(std::stoul(argv[4])));
+        WriteBitmap(argv[2], bitmap);
+        std::fflush(stdout);
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the Windows tests under Wine, in a throwaway prefix on an X server of
+# their own (Xvfb), both kept for one ctest run:
+#   wine.sh start BUILD_DIR          makes the prefix and starts Xvfb and wineserver
+#   wine.sh run BUILD_DIR PROGRAM ARGUMENTS...
+#   wine.sh with BUILD_DIR COMMAND ARGUMENTS...   a Linux command, in the same setting
+#   wine.sh stop BUILD_DIR           ends them and removes the prefix
+# The Qt libraries and the compiler's run time are found through WINEPATH.
+set -euo pipefail
+
+action=$1 build=$2
+shift 2
+state=$build/wine
+export WINEPREFIX=$state/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+wineserver=$(command -v wineserver || ls /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver 2>/dev/null | head -n 1)
+
+case $action in
+start)
+    "$0" stop "$build" 2>/dev/null || true
+    mkdir -p "$state"
+    # Xvfb and wineserver outlive this script: nothing of ctest's may stay open in them.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$state/display" </dev/null >"$state/xvfb.log" 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 100); do [ -s "$state/display" ] && break; sleep 0.1; done
+    [ -s "$state/display" ] || { echo "Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$state/display")"
+    wine wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    # One server for every test: a cold start costs seconds each time.
+    setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true  # one may be running already
+    mkdir -p "$WINEPREFIX/drive_c/temp"
+    ;;
+run | with)
+    export DISPLAY=":$(head -n 1 "$state/display")"
+    WINEPATH=$(cat "$build/wine-path")
+    export WINEPATH WINESERVER=$wineserver
+    [ "$action" = run ] && exec wine "$@"
+    exec "$@"
+    ;;
+stop)
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k 2>/dev/null || true
+    [ -s "$state/xvfb.pid" ] && kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+    rm -rf "$state"
+    ;;
+*)
+    echo "usage: $0 start|run|stop BUILD_DIR ..." >&2
+    exit 2
+    ;;
+esac
