@@ -36,24 +36,29 @@ QrCodePtr Encode(const std::string& bytes, unsigned eci = 0) {
     return {QRcode_encodeInput(input.get()), &QRcode_free};
 }
 
-// The code of `text` drawn with `module` pixels a module and `margin` white
-// modules around it, dark modules in `dark` on `light`.
-QImage Drawn(const std::string& text, int module, int margin, QColor dark = Qt::black,
+// `code` drawn with `module` pixels a module and `margin` white modules
+// around it, dark modules in `dark` on `light`.
+QImage Drawn(const QRcode& code, int module, int margin, QColor dark = Qt::black,
              QColor light = Qt::white, QImage::Format format = QImage::Format_RGB32) {
-    const QrCodePtr code = Encode(text);
-    const int side = (code->width + 2 * margin) * module;
+    const int side = (code.width + 2 * margin) * module;
     QImage image(side, side, format);
     image.fill(light);
     QPainter painter(&image);
-    for (int y = 0; y < code->width; ++y) {
-        for (int x = 0; x < code->width; ++x) {
-            if (code->data[y * code->width + x] & 1) {
+    for (int y = 0; y < code.width; ++y) {
+        for (int x = 0; x < code.width; ++x) {
+            if (code.data[y * code.width + x] & 1) {
                 painter.fillRect((x + margin) * module, (y + margin) * module, module, module,
                                  dark);
             }
         }
     }
     return image;
+}
+
+// The same for the code of `text`.
+QImage Drawn(const std::string& text, int module, int margin, QColor dark = Qt::black,
+             QColor light = Qt::white, QImage::Format format = QImage::Format_RGB32) {
+    return Drawn(*Encode(text), module, margin, dark, light, format);
 }
 
 QImage Turned(const QImage& image, double degrees) {
@@ -236,19 +241,7 @@ TEST_P(ReadingTextTest, TheFieldGetsTheCodesText) {
     const TextCase& c = GetParam();
     const QrCodePtr code = Encode(c.bytes, c.eci);
     ASSERT_NE(code, nullptr);
-    const int module = 4, margin = 4, side = (code->width + 2 * margin) * module;
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    for (int y = 0; y < code->width; ++y) {
-        for (int x = 0; x < code->width; ++x) {
-            if (code->data[y * code->width + x] & 1) {
-                painter.fillRect((x + margin) * module, (y + margin) * module, module, module,
-                                 Qt::black);
-            }
-        }
-    }
-    painter.end();
+    const QImage image = Drawn(*code, 4, 4);
     const ChildOutcome outcome = RunInChild([&] {
         setenv("LC_ALL", c.locale, 1);
         std::setlocale(LC_ALL, "C");  // stays so where the locale is not installed
