@@ -2,24 +2,6 @@
 
 #include <QCoreApplication>
 
-#ifdef _WIN32
-#include <QSaveFile>
-
-ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes) {
-    QSaveFile out(QString::fromStdString(path));
-    bool whole = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (std::size_t done = 0; whole && done < bytes.size();) {
-        const qint64 written =
-            out.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
-        whole = written > 0;
-        done += whole ? static_cast<std::size_t>(written) : 0;
-    }
-    if (whole && out.commit()) return {};
-    return out.errorString().toStdString();
-}
-
-#else
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -366,5 +348,3 @@ ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes)
     }
     return SystemReason(EIO);
 }
-
-#endif
