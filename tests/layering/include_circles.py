@@ -5,7 +5,9 @@ A unit is a header and its source file of the same name (Forms.h and
 Forms.cpp). Unit A depends on unit B when either file of A includes B's
 header with #include "...". Fails, naming each circle, when some units depend
 on each other, directly or through others, or when a folder includes a
-folder above it (app on qrimage on vcl).
+folder above it. The folders, from the bottom up: the component layer, the
+image core, then app/'s rooms in the order below, and the window in app/
+itself on top.
 
 Usage: include_circles.py SOURCE_ROOT
 """
@@ -13,7 +15,17 @@ import re
 import sys
 from pathlib import Path
 
-FOLDERS = ["vcl", "qrimage", "app"]  # from the bottom up
+FOLDERS = [  # from the bottom up
+    "vcl",
+    "qrimage",
+    "app/platform",
+    "app/picture",
+    "app/notice",
+    "app/reading",
+    "app/export",
+    "app/batch",
+    "app",
+]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
@@ -79,8 +91,18 @@ def upward(graph):
         (unit, target)
         for unit, targets in sorted(graph.items())
         for target in sorted(targets)
-        if level[target.split("/")[0]] > level[unit.split("/")[0]]
+        if level[target.rsplit("/", 1)[0]] > level[unit.rsplit("/", 1)[0]]
     ]
+
+
+def unlisted(root):
+    """Folders holding sources that the order above does not name."""
+    return sorted({
+        str(path.parent.relative_to(root))
+        for path in root.glob("app/**/*")
+        if path.suffix in (".h", ".cpp")
+        and str(path.parent.relative_to(root)) not in FOLDERS
+    })
 
 
 def main():
@@ -91,6 +113,9 @@ def main():
         return 1
     graph = dependencies(files, headers)
     failures = 0
+    for folder in unlisted(root):
+        failures += 1
+        print(f"folder not in the order: {folder}")
     for component in circles(graph):
         failures += 1
         inside = {u: sorted(graph[u] & set(component)) for u in component}
