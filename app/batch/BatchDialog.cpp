@@ -38,6 +38,7 @@
 #include "PictureNames.h"
 #include "PicturePrint.h"
 #include "QrImage.h"
+#include "QrModules.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ void TBatchDialog::PrintLabels() {
     const auto next = [&]() -> std::optional<Label> {
         while (const std::optional<CodeRow> row = list.Next()) {
             if (row->problem.isEmpty() && !row->text.isEmpty()) {
-                if (auto modules = ModulesOfText(ToAnsiString(row->text))) {
+                if (auto modules = EncodeQrModules(ToAnsiString(row->text).c_str())) {
                     return Label{std::move(*modules),
                                  byName && !row->name.isEmpty() ? row->name : row->text};
                 }

@@ -7,8 +7,11 @@
 #include <QImageWriter>
 #include <QUrl>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "Exception.h"
 
@@ -88,7 +91,7 @@ std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool qu
     try {
         png = PicturePng(picture.modules, picture.pixelSize, border);
         bmp = quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize, border))
-                        : Bytes(picture.bmp);
+                        : picture.bmp;
     } catch (const std::bad_alloc&) {
         throw Exception(
             QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")

@@ -2,6 +2,8 @@
 
 #include <QDrag>
 #include <QPixmap>
+#include <cstdint>
+#include <span>
 
 #include "DragFiles.h"
 #include "PictureCopy.h"
@@ -14,8 +16,9 @@ constexpr int kDragPictureSide = 64;
 }  // namespace
 
 std::unique_ptr<QMimeData> DragData(const PictureRecord& picture, TDragFiles& files) {
-    return PictureMimeData(picture, false,
-                           files.Write(PictureFileName(picture.text, "bmp"), picture.bmp));
+    const std::span bmp(reinterpret_cast<const std::uint8_t*>(picture.bmp.constData()),
+                        static_cast<std::size_t>(picture.bmp.size()));
+    return PictureMimeData(picture, false, files.Write(PictureFileName(picture.text, "bmp"), bmp));
 }
 
 void DragPicture(QObject* source, const PictureRecord& picture, TDragFiles& files) {

@@ -22,16 +22,6 @@ bool Drawable(const QrModules& modules, int pixelSize, int quietZone) {
 
 }  // namespace
 
-QrModules ModulesOf(const QRcode& symbol) {
-    QrModules modules;
-    modules.width = symbol.width;
-    const auto count = static_cast<std::size_t>(symbol.width) * static_cast<std::size_t>(symbol.width);
-    modules.dark.resize(count);
-    std::transform(symbol.data, symbol.data + count, modules.dark.begin(),
-                   [](unsigned char module) { return static_cast<std::uint8_t>(module & 1); });
-    return modules;
-}
-
 std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, int quietZone) {
     if (!Drawable(modules, pixelSize, quietZone)) return {};
     return QrBmpFile(modules.dark, static_cast<std::uint32_t>(modules.width),
@@ -125,10 +115,7 @@ QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quie
         case PictureType::Svg:
             return PictureSvg(picture.modules, picture.pixelSize, border);
         case PictureType::Bmp: {
-            if (!quietZone) {
-                return {reinterpret_cast<const char*>(picture.bmp.data()),
-                        static_cast<qsizetype>(picture.bmp.size())};
-            }
+            if (!quietZone) return picture.bmp;
             const std::vector<std::uint8_t> bmp =
                 PictureBmp(picture.modules, picture.pixelSize, border);
             return {reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())};

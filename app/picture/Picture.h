@@ -4,60 +4,26 @@
 // of a printed page. Plain functions: no widgets, no dialogs.
 #pragma once
 
-#include <qrencode.h>
-
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
-#include <span>
-#include <string>
 #include <vector>
+
+#include "QrModules.h"
 
 // The white border readers expect around a QR Code, in modules.
 inline constexpr int kQuietZoneModules = 4;
 
-// A QR Code symbol, module by module.
-struct QrModules {
-    int width = 0;                   // modules per side, 21 to 177; 0 for none
-    std::vector<std::uint8_t> dark;  // width * width, row by row from the top left; 1 dark
-
-    bool Dark(int x, int y) const { return dark[static_cast<std::size_t>(y * width + x)] != 0; }
-
-    // Calls run(x, y, length) for each run of dark modules in a row, the rows
-    // from the top, each from the left.
-    template <class Run>
-    void ForEachDarkRun(Run&& run) const {
-        for (int y = 0; y < width; ++y) {
-            for (int x = 0; x < width;) {
-                if (!Dark(x, y)) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < width && Dark(x, y)) ++x;
-                run(start, y, x - start);
-            }
-        }
-    }
-};
-
-// The modules of the encoder's `symbol`, copied: they outlive it.
-QrModules ModulesOf(const QRcode& symbol);
-
-// One picture as the window made it.
+// One picture as the window made it. A copy is cheap and stands alone: the
+// BMP's bytes are shared, never changed, and outlive the next picture.
 struct PictureRecord {
-    std::string bytes;   // the text as encoded: the bytes the symbol holds
-    QString typed;       // the text as the user typed it
-    QString text;        // `bytes` read back in the character set they were converted to
-    int pixelSize = 0;   // pixels per module, 1 to 10
-    QrModules modules;   // the symbol as the encoder gave it
-    // The BMP file as delivered to the window and the output file. The bytes
-    // belong to whoever made the record (the window's stream) and stay valid
-    // until it makes the next picture.
-    std::span<const std::uint8_t> bmp;
+    QString text;       // the text the symbol holds, read back from its character set
+    int pixelSize = 0;  // pixels per module, 1 to 10
+    QrModules modules;  // the symbol as the encoder gave it
+    QByteArray bmp;     // the BMP file as delivered to the window and the output file
 };
 
 // The picture of `modules` at `pixelSize` pixels per module inside
