@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <QScopeGuard>
+#include <span>
 #include <string>
 
 #include "AnsiText.h"
@@ -44,20 +45,21 @@ void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
     QrModules modules = ModulesOf(*bitmap.symbol);  // delivering frees the symbol
     DeliverQrBitmap(std::move(bitmap), BmpStream, Image1);
     heap_->PictureMade();
+    // The record's own copy of the stream's bytes: the stream is reused by
+    // the next picture, the record may outlive it in a copy or a drag.
+    const std::span<const std::uint8_t> bmp = BmpStream->Bytes();
     picture_ = PictureRecord{
-        .bytes = text,
-        .typed = typed_,
         .text = FromAnsiString(text),
         .pixelSize = static_cast<int>(pixelSize),
         .modules = std::move(modules),
-        .bmp = BmpStream->Bytes(),
+        .bmp = QByteArray(reinterpret_cast<const char*>(bmp.data()),
+                          static_cast<qsizetype>(bmp.size())),
     };
 }
 
 void TForm1::RequestQRCode() {
     const std::string text = ToAnsiString(Edit1->Text());
     const auto pixelSize = static_cast<std::uint32_t>(ComboBox_PixelSize->ItemIndex() + 1);
-    typed_ = Edit1->Text();
     // The picture's description for screen readers, set once: the new
     // picture's, with the text as it was encoded, or none when making it
     // raised (a picture of size 0).

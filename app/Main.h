@@ -11,8 +11,9 @@
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
 // Between the two, GenerateQRCode copies the symbol's modules; once the
-// picture is delivered it keeps them, with the texts, the pixel size and the
-// BMP bytes, as one PictureRecord (Picture.h), none when the delivery raised.
+// picture is delivered it keeps them, with the text, the pixel size and a
+// copy of the BMP's bytes, as one PictureRecord (Picture.h), none when the
+// delivery raised.
 // RequestQRCode then gives Image1 the description a screen reader reads
 // (PictureDescription.h); the form resource names the controls for it.
 //
@@ -24,7 +25,6 @@
 // generation, and it makes no picture.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -72,8 +72,6 @@ private:
     TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
     THeapAtRest* heap_;        // owned by the form
     TPictureMenu* menu_;       // owned by the form
-    // The text of the latest request as typed, for the record.
-    QString typed_;
     std::optional<PictureRecord> picture_;
 };
 

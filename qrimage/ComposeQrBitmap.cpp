@@ -80,10 +80,14 @@ void DrawModules(std::span<const unsigned char> modules, std::uint32_t width,
 
 }  // namespace
 
+QrBitmap::SymbolPtr EncodeQrSymbol(const char* text) {
+    return {QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1), &QRcode_free};
+}
+
 ComposeResult TryComposeQrBitmap(const char* text, std::uint32_t pixelSize) {
     const auto failed = [](ComposeFailure failure) { return ComposeResult{std::nullopt, failure}; };
     QrBitmap bitmap;
-    bitmap.symbol.reset(QRcode_encodeString(text, 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+    bitmap.symbol = EncodeQrSymbol(text);
     if (!bitmap.symbol) return failed(ComposeFailure::kNoSymbol);
 
     const auto geometry = GeometryOf(static_cast<std::uint32_t>(bitmap.symbol->width), pixelSize);

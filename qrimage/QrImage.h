@@ -51,6 +51,11 @@ struct QrBitmap {
     }
 };
 
+// The symbol of `text`, a NUL-terminated byte string, as every picture
+// encodes it: level H, 8-bit bytes, the smallest version that holds them.
+// Null when the encoder makes none (empty text, text too long).
+QrBitmap::SymbolPtr EncodeQrSymbol(const char* text);
+
 // Composes the QR Code picture of `text`, a NUL-terminated byte string, at
 // `pixelSize` pixels per module side: a W*P x W*P image, W the symbol's width
 // in modules (21 to 177). Pixel size 0 gives a 0 x 0 image of 54 bytes.

@@ -255,17 +255,17 @@ QImage RenderSvg(const fs::path& svg, int side) {
 TEST_F(BatchTest, PngAndSvgReadBackAsTheirRowsText) {
     InLocale utf8("C.UTF-8");
     struct Case {
-        BatchFormat format;
+        PictureType format;
         bool quietZone;
     };
     const std::vector<Case> cases = {
-        {BatchFormat::kPng, false}, {BatchFormat::kPng, true}, {BatchFormat::kSvg, false},
-        {BatchFormat::kSvg, true},  {BatchFormat::kBmp, true},
+        {PictureType::Png, false}, {PictureType::Png, true}, {PictureType::Svg, false},
+        {PictureType::Svg, true},  {PictureType::Bmp, true},
     };
     const std::vector<std::string> texts = {"https://example.org/1", "Zwei, \"zwei\"", "세 번째"};
     constexpr int kPixelSize = 4;
     for (const Case& c : cases) {
-        SCOPED_TRACE(ExtensionOf(c.format).toStdString() + (c.quietZone ? " quiet zone" : ""));
+        SCOPED_TRACE(c.format.Extension().toStdString() + (c.quietZone ? " quiet zone" : ""));
         fs::remove_all(out_);
         fs::create_directory(out_);
         std::string list;
@@ -277,10 +277,10 @@ TEST_F(BatchTest, PngAndSvgReadBackAsTheirRowsText) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const BatchRow& row = rows_[i];
             const fs::path file = out_ / row.file.toStdString();
-            ASSERT_TRUE(row.file.endsWith(u'.' + ExtensionOf(c.format))) << row.file.toStdString();
+            ASSERT_TRUE(row.file.endsWith(u'.' + c.format.Extension())) << row.file.toStdString();
             const int margin = c.quietZone ? 4 * kPixelSize : 0;
             EXPECT_EQ(row.pictureSide, row.modules * kPixelSize + 2 * margin);
-            const QImage image = c.format == BatchFormat::kSvg
+            const QImage image = c.format == PictureType::Svg
                                      ? RenderSvg(file, row.pictureSide)
                                      : QImage(QString::fromStdString(file.string()));
             ASSERT_EQ(image.width(), row.pictureSide);
@@ -364,7 +364,7 @@ TEST(BatchName, ComesFromTheNameColumnElseFromTheText) {
         {QString(300, u'n'), "x", QString(200, u'n') + ".bmp"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BaseFileName(c.name, c.text, BatchFormat::kBmp), c.expected)
+        EXPECT_EQ(BaseFileName(c.name, c.text, PictureType::Bmp), c.expected)
             << c.name.toStdString();
     }
 }

@@ -15,6 +15,7 @@
 #include "AnsiText.h"
 #include "LabelSheet.h"
 #include "QrDecode.h"
+#include "QrModules.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(LabelSheet, EveryCodeReadsBackAtTheStatedModuleSize) {
             PrintLabelSheetsToPdf(pdf, kDpi, c.options, [&]() -> std::optional<Label> {
                 if (handed == texts.size()) return std::nullopt;
                 const std::string& text = texts[handed++];
-                return Label{*ModulesOfText(text), QString::fromStdString(text)};
+                return Label{*EncodeQrModules(text.c_str()), QString::fromStdString(text)};
             });
         ASSERT_EQ(printed.labels, c.labels);
         EXPECT_EQ(printed.pages, c.pages);

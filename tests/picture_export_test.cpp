@@ -32,6 +32,7 @@
 #include "FormTest.h"
 #include "Notice.h"
 #include "OutputFile.h"
+#include "Picture.h"
 #include "PictureDrag.h"
 #include "QrImageDecode.h"
 #include "SampleTexts.h"
@@ -114,6 +115,35 @@ TEST_F(PictureExportTest, CopyPictureGivesTheBytesShownAndWritten) {
         Generate(QString("next at item %1").arg(itemIndex), itemIndex);
     EXPECT_EQ(Png(Clipboard()), shown);
     EXPECT_EQ(Clipboard().data("image/bmp"), Bytes(file));
+}
+
+// A record kept from a picture, as a drag keeps one through its own event
+// loop, still makes that picture's files after the next pictures, of the
+// same size and a larger one.
+TEST_F(PictureExportTest, AKeptRecordOutlivesTheNextPictures) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+
+    const QByteArray file = Bytes(ReadOutputFile());
+    ASSERT_NE(form_->LastPicture(), nullptr);
+    const PictureRecord kept = *form_->LastPicture();
+    for (const int itemIndex : {7, 9}) {
+        SCOPED_TRACE(itemIndex);
+        Generate(QString("next at item %1").arg(itemIndex), itemIndex);
+        ASSERT_NE(Bytes(ReadOutputFile()), file);
+        // Compared whole: a BMP printed byte by byte says nothing more.
+        EXPECT_TRUE(PictureFile(kept, PictureType::Bmp, false) == file) << "the file of the record";
+        TDragFiles files;
+        const auto data = DragData(kept, files);
+        EXPECT_TRUE(data->data("image/bmp") == file) << "the drag's image/bmp";
+        ASSERT_EQ(data->urls().size(), 1);
+        QFile dragged(data->urls().front().toLocalFile());
+        ASSERT_TRUE(dragged.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(dragged.readAll() == file) << "the drag's file";
+    }
 }
 
 // Ctrl+Shift+C copies the picture wherever the focus is; Ctrl+C in the edit

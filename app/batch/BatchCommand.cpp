@@ -18,6 +18,7 @@
 
 #include "BatchRun.h"
 #include "CodeList.h"
+#include "Picture.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ constexpr char kUsage[] =
 struct Arguments {
     std::string list;
     QString output;
-    BatchFormat format = BatchFormat::kBmp;
+    PictureType format = PictureType::Bmp;
     int pixelSize = kDefaultPixelSize;
     bool quietZone = false;
     bool replace = false;
@@ -131,16 +132,15 @@ Request Parse(const std::vector<std::string_view>& args) {
                     QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
                 haveOutput = true;
             } else if (option == "--format") {
-                if (*given == "bmp") {
-                    a.format = BatchFormat::kBmp;
-                } else if (*given == "png") {
-                    a.format = BatchFormat::kPng;
-                } else if (*given == "svg") {
-                    a.format = BatchFormat::kSvg;
-                } else {
+                // Lower case only, as the usage gives them.
+                const QString extension =
+                    QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+                const auto type = PictureType::OfExtension(extension);
+                if (!type || type->Extension() != extension) {
                     return mistake("--format is bmp, png or svg, not '" + std::string(*given) +
                                    "'");
                 }
+                a.format = *type;
             } else if (option == "--size") {
                 const auto size = NumberIn(*given, kMinPixelSize, kMaxPixelSize);
                 if (!size) return mistake("--size is 1 to 10, not '" + std::string(*given) + "'");

@@ -38,6 +38,7 @@
 #include "PictureNames.h"
 #include "PicturePrint.h"
 #include "QrImage.h"
+#include "QrModules.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ constexpr int kPreviewRows = 10;
 constexpr qint64 kProgressEveryMs = 50;
 
 struct FormatChoice {
-    BatchFormat format;
+    PictureType format;
     const char* text;
 };
 constexpr FormatChoice kFormats[] = {
-    {BatchFormat::kBmp, QT_TRANSLATE_NOOP("TBatchDialog", "BMP, exactly as written")},
-    {BatchFormat::kPng, QT_TRANSLATE_NOOP("TBatchDialog", "PNG")},
-    {BatchFormat::kSvg, QT_TRANSLATE_NOOP("TBatchDialog", "SVG")},
+    {PictureType::Bmp, QT_TRANSLATE_NOOP("TBatchDialog", "BMP, exactly as written")},
+    {PictureType::Png, QT_TRANSLATE_NOOP("TBatchDialog", "PNG")},
+    {PictureType::Svg, QT_TRANSLATE_NOOP("TBatchDialog", "SVG")},
 };
 
 }  // namespace
@@ -242,8 +243,8 @@ void TBatchDialog::UpdatePreview() {
             if (composed.bitmap) {
                 const QRcode& symbol = *composed.bitmap->symbol;
                 version = QString::number(symbol.version);
-                const int side = (symbol.width + (options.quietZone ? 2 * kQuietZoneModules : 0)) *
-                                 options.pixelSize;
+                const int side =
+                    PictureSide(symbol.width, options.pixelSize, QuietZone(options.quietZone));
                 size = tr("%1 × %1 px").arg(side);
             } else {
                 file.clear();
@@ -494,7 +495,7 @@ void TBatchDialog::PrintLabels() {
     const auto next = [&]() -> std::optional<Label> {
         while (const std::optional<CodeRow> row = list.Next()) {
             if (row->problem.isEmpty() && !row->text.isEmpty()) {
-                if (auto modules = ModulesOfText(ToAnsiString(row->text))) {
+                if (auto modules = EncodeQrModules(ToAnsiString(row->text).c_str())) {
                     return Label{std::move(*modules),
                                  byName && !row->name.isEmpty() ? row->name : row->text};
                 }

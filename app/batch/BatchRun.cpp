@@ -22,8 +22,11 @@
 
 #include "AnsiText.h"
 #include "CodeList.h"
+#include "Exception.h"
 #include "Picture.h"
+#include "PictureNames.h"
 #include "QrImage.h"
+#include "QrModules.h"
 
 namespace {
 
@@ -174,15 +177,15 @@ private:
 
 }  // namespace
 
-QString BaseFileName(const QString& name, const QString& text, BatchFormat format) {
-    const QString extension = ExtensionOf(format);
+QString BaseFileName(const QString& name, const QString& text, PictureType format) {
+    const QString extension = format.Extension();
     QString stem;
     for (const QChar c : name) stem += Forbidden(c) ? u'-' : c;
     // No name ends in a space or a dot on Windows; none starts with a dot
     // here without hiding.
     while (!stem.isEmpty() && (stem.back() == u' ' || stem.back() == u'.')) stem.chop(1);
     while (!stem.isEmpty() && (stem.front() == u' ' || stem.front() == u'.')) stem.remove(0, 1);
-    if (stem.isEmpty()) return ProposedFileName(text, extension);
+    if (stem.isEmpty()) return PictureFileName(text, extension);
     if (stem.endsWith(u'.' + extension, Qt::CaseInsensitive)) {
         stem.chop(extension.size() + 1);
     }
@@ -201,7 +204,6 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                                  : std::max(1U, std::thread::hardware_concurrency());
     const std::size_t maxInFlight = std::size_t{kRowsInFlightPerThread} * threads;
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
-    const int quietZone = options_.quietZone ? kQuietZoneModules : 0;
 
     std::mutex mutex;
     std::condition_variable workReady;
@@ -221,22 +223,22 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             return;
         }
         const QrBitmap& bitmap = *composed.bitmap;
-        QString error;
-        std::optional<QString> written;
-        if (options_.format == BatchFormat::kBmp && !options_.quietZone) {
-            written = WriteTemporary(folder_, bitmap.FilePieces(), error);
-        } else {
-            const QByteArray file =
-                BatchPictureFile(bitmap, options_.format, options_.pixelSize, options_.quietZone);
-            if (file.isEmpty()) {
-                slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
-                return;
-            }
-            const std::span<const std::uint8_t> whole(
-                reinterpret_cast<const std::uint8_t*>(file.constData()),
-                static_cast<std::size_t>(file.size()));
-            written = WriteTemporary(folder_, std::span(&whole, 1), error);
+        QByteArray file;
+        try {
+            file = PictureFile(ModulesOf(*bitmap.symbol), options_.pixelSize, BmpFileOf(bitmap),
+                               options_.format, options_.quietZone);
+        } catch (const Exception&) {
+            // No PNG: said below, as for any picture that could not be made.
         }
+        if (file.isEmpty()) {
+            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
+            return;
+        }
+        const std::span<const std::uint8_t> whole(
+            reinterpret_cast<const std::uint8_t*>(file.constData()),
+            static_cast<std::size_t>(file.size()));
+        QString error;
+        const std::optional<QString> written = WriteTemporary(folder_, std::span(&whole, 1), error);
         if (!written) {
             slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
             return;
@@ -244,7 +246,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         slot.temporary = *written;
         slot.row.version = bitmap.symbol->version;
         slot.row.modules = bitmap.symbol->width;
-        slot.row.pictureSide = (bitmap.symbol->width + 2 * quietZone) * options_.pixelSize;
+        slot.row.pictureSide =
+            PictureSide(bitmap.symbol->width, options_.pixelSize, QuietZone(options_.quietZone));
     };
 
     std::vector<std::jthread> workers;
@@ -294,7 +297,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     }
 
     Namer namer(folder_, options_.replace);
-    const QString extension = ExtensionOf(options_.format);
+    const QString extension = options_.format.Extension();
     bool listEnded = false;
     for (;;) {
         while (!listEnded && inFlight.size() < maxInFlight && !cancelled_.load()) {

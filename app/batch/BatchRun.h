@@ -18,12 +18,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "BatchPicture.h"
+#include "Picture.h"
 
 class CodeListReader;
 
 struct BatchOptions {
-    BatchFormat format = BatchFormat::kBmp;
+    PictureType format = PictureType::Bmp;
     int pixelSize = 8;  // 1 to 10
     bool quietZone = false;
     // Regular files already in the folder under a row's name are replaced;
@@ -59,7 +59,7 @@ struct BatchSummary {
 // The file name a row gets before numbering: its name column when that holds
 // a usable name (characters that no file name may hold made '-', the
 // extension added when missing), else the name Save proposes for its text.
-QString BaseFileName(const QString& name, const QString& text, BatchFormat format);
+QString BaseFileName(const QString& name, const QString& text, PictureType format);
 
 class BatchRun {
 public:

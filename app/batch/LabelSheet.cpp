@@ -14,7 +14,6 @@
 
 #include "Exception.h"
 #include "FileReplacement.h"
-#include "QrImage.h"
 
 namespace {
 
@@ -52,12 +51,6 @@ int DotsPerModule(int modules, int pixelSize, int dpi, QSizeF cell, int textHeig
     const int fits =
         static_cast<int>(std::floor(std::min(cell.width(), cell.height() - textHeight) / side));
     return std::max(1, std::min(wanted, fits));
-}
-
-std::optional<QrModules> ModulesOfText(const std::string& bytes) {
-    const ComposeResult composed = TryComposeQrBitmap(bytes.c_str(), 0);
-    if (!composed.bitmap) return std::nullopt;
-    return ModulesOf(*composed.bitmap->symbol);
 }
 
 namespace {

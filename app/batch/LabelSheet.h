@@ -64,10 +64,6 @@ struct PrintedSheets {
 PrintedSheets PrintLabelSheets(QPrinter& printer, const SheetOptions& options,
                                const std::function<std::optional<Label>()>& next);
 
-// The modules of the symbol of `bytes` (text in the locale's character set);
-// none when the encoder makes none.
-std::optional<QrModules> ModulesOfText(const std::string& bytes);
-
 // Prints to the PDF file `file` at `dpi`: the PDF is made in memory and put
 // in place of the file as Save replaces files (FileReplacement.h), only once
 // whole and never through what is not a regular file. Raises Exception

@@ -16,10 +16,6 @@ namespace {
 
 constexpr char kPng[] = "image/png";
 
-QByteArray Bytes(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
-}
-
 // A picture offered as the image types Qt can write, image/png first: those
 // set as bytes (image/png, image/bmp) go out as they are, the others are made
 // from the modules when asked for.
@@ -79,25 +75,19 @@ private:
 
 std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool quietZone,
                                            const QString& file) {
-    const int border = quietZone ? kQuietZoneModules : 0;
-    auto data = std::make_unique<PictureData>(picture.modules, picture.pixelSize, border);
+    auto data =
+        std::make_unique<PictureData>(picture.modules, picture.pixelSize, QuietZone(quietZone));
     // Made now, not when a receiver asks: a PNG that cannot be made is said
     // so here, rather than offered to receivers that get nothing.
     QByteArray png;
     QByteArray bmp;
     try {
-        png = PicturePng(picture.modules, picture.pixelSize, border);
-        bmp = quietZone ? Bytes(PictureBmp(picture.modules, picture.pixelSize, border))
-                        : Bytes(picture.bmp);
+        png = PictureFile(picture, PictureType::Png, quietZone);
+        bmp = PictureFile(picture, PictureType::Bmp, quietZone);
     } catch (const std::bad_alloc&) {
         throw Exception(
             QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))
-                .toStdString());
-    }
-    if (png.isEmpty()) {
-        throw Exception(
-            QCoreApplication::translate("PictureSave", "The picture could not be made a PNG")
                 .toStdString());
     }
     data->setData("image/bmp", bmp);

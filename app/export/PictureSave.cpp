@@ -6,25 +6,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
+#include <span>
 
 #include "Exception.h"
 #include "FileReplacement.h"
 #include "PictureNames.h"
 
 namespace {
-
-struct TypeInfo {
-    PictureType type;
-    const char* extension;
-    const char* filter;  // the dialog's text, marked for translation
-};
-constexpr std::array kTypes = {
-    TypeInfo{PictureType::Png, "png", QT_TRANSLATE_NOOP("PictureSave", "PNG image (*.png)")},
-    TypeInfo{PictureType::Svg, "svg", QT_TRANSLATE_NOOP("PictureSave", "SVG image (*.svg)")},
-    TypeInfo{PictureType::Bmp, "bmp",
-             QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
-};
 
 // The save dialog, but one that lets a new name longer than the file system
 // allows through: Qt's own refuses it without a word, and saving it says why.
@@ -52,30 +40,28 @@ protected:
 
 std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
                                          const QString& text) {
+    const std::span<const PictureType> types = PictureType::All();
     QStringList filters;
-    for (const TypeInfo& info : kTypes)
-        filters << QCoreApplication::translate("PictureSave", info.filter);
+    for (const PictureType type : types) filters << type.Filter();
     SaveDialog dialog(parent, title,
-                      QDir(PicturesFolder()).filePath(PictureFileName(text, kTypes[0].extension)));
+                      QDir(PicturesFolder()).filePath(PictureFileName(text, types[0].Extension())));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(kTypes[0].extension);
+    dialog.setDefaultSuffix(types[0].Extension());
     // A name typed without an extension gets that of the type chosen.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         const qsizetype index = filters.indexOf(filter);
-        if (index >= 0) dialog.setDefaultSuffix(kTypes[static_cast<std::size_t>(index)].extension);
+        if (index >= 0) dialog.setDefaultSuffix(types[static_cast<std::size_t>(index)].Extension());
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
 
     const QString file = dialog.selectedFiles().constFirst();
-    const QString suffix = QFileInfo(file).suffix();
-    for (const TypeInfo& info : kTypes) {
-        if (suffix.compare(QLatin1StringView(info.extension), Qt::CaseInsensitive) == 0)
-            return SaveChoice{file, info.type};
+    if (const auto typed = PictureType::OfExtension(QFileInfo(file).suffix())) {
+        return SaveChoice{file, *typed};
     }
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-    return SaveChoice{file, kTypes[static_cast<std::size_t>(std::max<qsizetype>(chosen, 0))].type};
+    return SaveChoice{file, types[static_cast<std::size_t>(std::max<qsizetype>(chosen, 0))]};
 }
 
 void SaveWholeFile(const QString& file, const QByteArray& bytes) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "Bmp.h"
 #include "Exception.h"
@@ -16,20 +17,44 @@ namespace {
 // Pixels per metre at 96 dpi, as PNG records it.
 constexpr int kScreenDotsPerMeter = 3780;
 
+// What each PictureType carries, in the order of its index.
+struct TypeText {
+    const char* extension;
+    const char* filter;  // marked for translation
+};
+constexpr TypeText kTypeTexts[] = {
+    {"png", QT_TRANSLATE_NOOP("PictureSave", "PNG image (*.png)")},
+    {"svg", QT_TRANSLATE_NOOP("PictureSave", "SVG image (*.svg)")},
+    {"bmp", QT_TRANSLATE_NOOP("PictureSave", "BMP, exactly as written (*.bmp)")},
+};
+constexpr PictureType kTypes[] = {PictureType::Png, PictureType::Svg, PictureType::Bmp};
+
 bool Drawable(const QrModules& modules, int pixelSize, int quietZone) {
     return modules.width > 0 && pixelSize > 0 && quietZone >= 0;
 }
 
+QByteArray Bytes(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
 }  // namespace
 
-QrModules ModulesOf(const QRcode& symbol) {
-    QrModules modules;
-    modules.width = symbol.width;
-    const auto count = static_cast<std::size_t>(symbol.width) * static_cast<std::size_t>(symbol.width);
-    modules.dark.resize(count);
-    std::transform(symbol.data, symbol.data + count, modules.dark.begin(),
-                   [](unsigned char module) { return static_cast<std::uint8_t>(module & 1); });
-    return modules;
+std::span<const PictureType> PictureType::All() { return kTypes; }
+
+std::optional<PictureType> PictureType::OfExtension(QStringView extension) {
+    for (const PictureType type : kTypes) {
+        if (extension.compare(QLatin1String(kTypeTexts[type.index_].extension),
+                              Qt::CaseInsensitive) == 0) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+QString PictureType::Extension() const { return QString::fromLatin1(kTypeTexts[index_].extension); }
+
+QString PictureType::Filter() const {
+    return QCoreApplication::translate("PictureSave", kTypeTexts[index_].filter);
 }
 
 std::vector<std::uint8_t> PictureBmp(const QrModules& modules, int pixelSize, int quietZone) {
@@ -43,7 +68,7 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
     if (bmp.empty()) return {};
     // A 24-bit image pads its rows to 4 bytes, as the BMP does: the pixel
     // array is the image's, row for row.
-    const int side = (modules.width + 2 * quietZone) * pixelSize;
+    const int side = PictureSide(modules.width, pixelSize, quietZone);
     QImage image(side, side, QImage::Format_BGR888);
     if (image.isNull()) return {};  // no memory for it
     const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(static_cast<std::uint64_t>(side)));
@@ -57,7 +82,7 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
 QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone) {
     if (!Drawable(modules, pixelSize, quietZone)) return {};
     const int sideModules = modules.width + 2 * quietZone;
-    const int side = sideModules * pixelSize;
+    const int side = PictureSide(modules.width, pixelSize, quietZone);
     // One bit a pixel, the first pixel in the top bit: 1 is dark.
     QImage image(side, side, QImage::Format_Mono);
     if (image.isNull()) return {};  // no memory for it
@@ -93,7 +118,8 @@ QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone) {
     const int side = modules.width + 2 * quietZone;
     const QByteArray sideText = QByteArray::number(side);
     // CSS pixels: a renderer at 96 dpi draws `pixelSize` of its pixels a module.
-    const QByteArray pixels = QByteArray::number(side * pixelSize) + "px";
+    const QByteArray pixels =
+        QByteArray::number(PictureSide(modules.width, pixelSize, quietZone)) + "px";
     QByteArray svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " + sideText +
@@ -111,30 +137,34 @@ QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone) {
     return svg;
 }
 
-QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone) {
-    const int border = quietZone ? kQuietZoneModules : 0;
-    switch (type) {
-        case PictureType::Png: {
-            QByteArray png = PicturePng(picture.modules, picture.pixelSize, border);
-            if (png.isEmpty())
-                throw Exception(QCoreApplication::translate("PictureSave",
-                                                            "The picture could not be made a PNG")
-                                    .toStdString());
-            return png;
-        }
-        case PictureType::Svg:
-            return PictureSvg(picture.modules, picture.pixelSize, border);
-        case PictureType::Bmp: {
-            if (!quietZone) {
-                return {reinterpret_cast<const char*>(picture.bmp.data()),
-                        static_cast<qsizetype>(picture.bmp.size())};
-            }
-            const std::vector<std::uint8_t> bmp =
-                PictureBmp(picture.modules, picture.pixelSize, border);
-            return {reinterpret_cast<const char*>(bmp.data()), static_cast<qsizetype>(bmp.size())};
-        }
+QByteArray PictureFile(const QrModules& modules, int pixelSize, const QByteArray& bmp,
+                       PictureType type, bool quietZone) {
+    const int border = QuietZone(quietZone);
+    if (type == PictureType::Png) {
+        QByteArray png = PicturePng(modules, pixelSize, border);
+        if (png.isEmpty())
+            throw Exception(
+                QCoreApplication::translate("PictureSave", "The picture could not be made a PNG")
+                    .toStdString());
+        return png;
     }
-    return {};
+    if (type == PictureType::Svg) return PictureSvg(modules, pixelSize, border);
+    if (!quietZone) return bmp;
+    return Bytes(PictureBmp(modules, pixelSize, border));
+}
+
+QByteArray BmpFileOf(const QrBitmap& bitmap) {
+    const auto pieces = bitmap.FilePieces();
+    qsizetype size = 0;
+    for (const auto piece : pieces) size += static_cast<qsizetype>(piece.size());
+    QByteArray file(size, Qt::Uninitialized);
+    char* at = file.data();
+    for (const auto piece : pieces) {
+        if (piece.empty()) continue;  // a pixel array of 0 bytes may be null
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    }
+    return file;
 }
 
 PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {

@@ -2,62 +2,74 @@
 // features beside the window make of it: the BMP with and without the quiet
 // zone, the image, the PNG, the SVG, the file of a chosen type and the layout
 // of a printed page. Plain functions: no widgets, no dialogs.
+//
+// PictureFile is the one way to a picture file's bytes: Save, Copy, Drag and
+// the list all make theirs with it.
 #pragma once
-
-#include <qrencode.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "QrModules.h"
+
+struct QrBitmap;
 
 // The white border readers expect around a QR Code, in modules.
 inline constexpr int kQuietZoneModules = 4;
 
-// A QR Code symbol, module by module.
-struct QrModules {
-    int width = 0;                   // modules per side, 21 to 177; 0 for none
-    std::vector<std::uint8_t> dark;  // width * width, row by row from the top left; 1 dark
+// The white border of a picture on each side, in modules: kQuietZoneModules
+// with the quiet zone, none without.
+constexpr int QuietZone(bool withQuietZone) { return withQuietZone ? kQuietZoneModules : 0; }
 
-    bool Dark(int x, int y) const { return dark[static_cast<std::size_t>(y * width + x)] != 0; }
+// Pixels per side of the picture of a symbol `width` modules wide at
+// `pixelSize` pixels per module inside `quietZone` modules on each side.
+constexpr int PictureSide(int width, int pixelSize, int quietZone) {
+    return (width + 2 * quietZone) * pixelSize;
+}
 
-    // Calls run(x, y, length) for each run of dark modules in a row, the rows
-    // from the top, each from the left.
-    template <class Run>
-    void ForEachDarkRun(Run&& run) const {
-        for (int y = 0; y < width; ++y) {
-            for (int x = 0; x < width;) {
-                if (!Dark(x, y)) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < width && Dark(x, y)) ++x;
-                run(start, y, x - start);
-            }
-        }
-    }
+// A type of picture file, with its extension and the save dialog's filter.
+class PictureType {
+public:
+    static const PictureType Png;
+    static const PictureType Svg;
+    static const PictureType Bmp;
+
+    // Every type, in the order the save dialog offers them: PNG first.
+    static std::span<const PictureType> All();
+    // The type whose extension is `extension`, in any case; none for another.
+    static std::optional<PictureType> OfExtension(QStringView extension);
+
+    // "png", "svg" or "bmp".
+    QString Extension() const;
+    // The save dialog's filter for it, translated: "PNG image (*.png)".
+    QString Filter() const;
+
+    constexpr bool operator==(const PictureType&) const = default;
+
+private:
+    constexpr explicit PictureType(int index) : index_(index) {}
+
+    int index_;  // into the table of extensions and filters
 };
+inline constexpr PictureType PictureType::Png{0};
+inline constexpr PictureType PictureType::Svg{1};
+inline constexpr PictureType PictureType::Bmp{2};
 
-// The modules of the encoder's `symbol`, copied: they outlive it.
-QrModules ModulesOf(const QRcode& symbol);
-
-// One picture as the window made it.
+// One picture as the window made it. A copy is cheap and stands alone: the
+// BMP's bytes are shared, never changed, and outlive the next picture.
 struct PictureRecord {
-    std::string bytes;   // the text as encoded: the bytes the symbol holds
-    QString typed;       // the text as the user typed it
-    QString text;        // `bytes` read back in the character set they were converted to
-    int pixelSize = 0;   // pixels per module, 1 to 10
-    QrModules modules;   // the symbol as the encoder gave it
-    // The BMP file as delivered to the window and the output file. The bytes
-    // belong to whoever made the record (the window's stream) and stay valid
-    // until it makes the next picture.
-    std::span<const std::uint8_t> bmp;
+    QString text;       // the text the symbol holds, read back from its character set
+    int pixelSize = 0;  // pixels per module, 1 to 10
+    QrModules modules;  // the symbol as the encoder gave it
+    QByteArray bmp;     // the BMP file as delivered to the window and the output file
 };
 
 // The picture of `modules` at `pixelSize` pixels per module inside
@@ -80,12 +92,22 @@ QByteArray PicturePng(const QrModules& modules, int pixelSize, int quietZone);
 // module `pixelSize` pixels at 96 dpi and its true size in millimetres.
 QByteArray PictureSvg(const QrModules& modules, int pixelSize, int quietZone);
 
-enum class PictureType { Png, Svg, Bmp };
+// The picture of `modules` at `pixelSize`, with the quiet zone or without, as
+// a file of `type`: PicturePng, PictureSvg, or for BMP `bmp` (the BMP as
+// delivered, which has no quiet zone: shared, not copied) or PictureBmp
+// (with it). Raises Exception when the PNG cannot be made; empty when a BMP
+// with the quiet zone would not fit the BMP size fields.
+QByteArray PictureFile(const QrModules& modules, int pixelSize, const QByteArray& bmp,
+                       PictureType type, bool quietZone);
 
-// The bytes of `picture`, with the quiet zone or without, as a file of
-// `type`: PicturePng, PictureSvg, or for BMP the bytes delivered (no quiet
-// zone) or PictureBmp (with it). Raises Exception when the PNG cannot be made.
-QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone);
+// The same for the picture of `picture`.
+inline QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone) {
+    return PictureFile(picture.modules, picture.pixelSize, picture.bmp, type, quietZone);
+}
+
+// The BMP file `bitmap` holds, its pieces joined: the bytes delivering it
+// writes.
+QByteArray BmpFileOf(const QrBitmap& bitmap);
 
 // Where the code and its text go on a printable area of `area` dots at `dpi`
 // dots per inch, for a symbol of `modules` modules per side drawn at
