@@ -1,7 +1,8 @@
-// Replacing a file the user named: what is there (a device, a pipe, a link
-// another user planted), what the old file carried, names of any length,
-// and a program ended while it writes, where the file system gives the
-// temporary file a name.
+// Putting the user's files in place: what is there (a device, a pipe, a
+// link of any kind, a link another user planted, on the path or at the
+// name), what the old file carried, names of any length, a folder moved
+// away, two programs placing one name at once, and a program ended while it
+// writes.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <linux/seccomp.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -28,7 +31,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "CannotRun.h"
@@ -59,6 +66,73 @@ std::vector<std::string> Names(const fs::path& folder) {
     }
     std::ranges::sort(names);
     return names;
+}
+
+Placement PlaceIn(const fs::path& folder, const std::string& name, const std::string& bytes,
+                  Placing how) {
+    OutputFolder out(folder.string());
+    return out.Place(name, std::span(bytes.data(), bytes.size()), how);
+}
+
+std::string Octal(mode_t mode) {
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%04o", static_cast<unsigned>(mode));
+    return text.data();
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Becomes the user `uid` in this (child) process; false when it cannot.
+bool Become(uid_t uid) {
+    return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+}
+
+// Runs `body` as the user `uid` in a child working from `folder` (by
+// relative names: above it may be folders only root may pass, as a build
+// root made by mktemp), and waits for it.
+void AsUser(uid_t uid, const fs::path& folder, const std::function<void()>& body) {
+    const ChildOutcome outcome = RunInChild([&] {
+        if (chdir(folder.c_str()) != 0 || !Become(uid)) {
+            std::printf("cannot become %u", static_cast<unsigned>(uid));
+            return;
+        }
+        body();
+    });
+    ASSERT_EQ(outcome.exitStatus, 0);
+    ASSERT_EQ(outcome.standardOutput, "");
+}
+
+// The kernel's own link rule off while in scope (it is off on many systems),
+// so that a test sees what the program does and not what the kernel
+// refuses; restored after. Usable() is false where it cannot be set.
+class KernelLinkRuleOff {
+public:
+    KernelLinkRuleOff() {
+        std::ifstream in(kPath);
+        in >> previous_;
+        std::ofstream out(kPath);
+        usable_ = in && out && (out << 0 << std::flush);
+    }
+    ~KernelLinkRuleOff() {
+        if (!previous_.empty()) std::ofstream(kPath) << previous_;
+    }
+    KernelLinkRuleOff(const KernelLinkRuleOff&) = delete;
+    KernelLinkRuleOff& operator=(const KernelLinkRuleOff&) = delete;
+    bool Usable() const { return usable_; }
+
+private:
+    static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+    std::string previous_;
+    bool usable_ = false;
+};
+
+// The hidden temporary files left in `folder`.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const std::string& name : Names(folder)) {
+        if (name.starts_with(".qrbmp-")) left.push_back(name);
+    }
+    return left;
 }
 
 // Makes open() refuse O_TMPFILE in this process from now on, as file systems
@@ -253,8 +327,9 @@ TEST_F(FileReplacementTest, KeepsTheOldFilesAttributes) {
 
 // Where the file system gives temporary files names, a name as long as the
 // system allows (255 bytes) still saves, and the temporary file, hidden and
-// named for what it is, is gone after a failure and when SIGTERM, SIGINT or
-// SIGHUP ends the program in the middle of the write; the old file stays.
+// named for what it is, is gone after a failure and when SIGTERM, SIGINT,
+// SIGHUP or SIGPIPE ends the program in the middle of the write, whichever
+// thread writes and whichever way the file is placed; the old file stays.
 TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
     const std::string longest(255, 'n');
     const ChildOutcome longName = RunInChild([&] {
@@ -270,15 +345,29 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
 
     const fs::path file = folder_ / "picture.png";
     const std::string large(64 << 20, 'p');
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    for (const auto& [how, beside, signal] :
+         {std::tuple{Placing::Replace, false, SIGTERM}, std::tuple{Placing::Replace, false, SIGINT},
+          std::tuple{Placing::Replace, false, SIGHUP}, std::tuple{Placing::Replace, false, SIGPIPE},
+          std::tuple{Placing::Number, false, SIGTERM}, std::tuple{Placing::Number, true, SIGHUP},
+          std::tuple{Placing::Replace, true, SIGPIPE}}) {
+        SCOPED_TRACE(std::string(strsignal(signal)) +
+                     (how == Placing::Replace ? ", replacing" : ", numbering") +
+                     (beside ? ", beside the main thread" : ""));
         WriteFile(file, "old picture");
         const int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_CREATE), 0);
         const pid_t child = fork();
         if (child == 0) {
             RefuseUnnamedFiles();
-            Replace(file, large);
+            const auto place = [&] {
+                if (how == Placing::Replace) Replace(file, large);
+                if (how == Placing::Number) PlaceIn(folder_, "picture.png", large, how);
+            };
+            if (beside) {
+                std::thread(place).join();
+            } else {
+                place();
+            }
             _exit(0);
         }
         // Stopped as soon as the temporary file appears, the child is
@@ -303,6 +392,330 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
         EXPECT_EQ(ReadFile(file), "old picture");
         EXPECT_EQ(Names(folder_), std::vector<std::string>{"picture.png"});
     }
+}
+
+// Without an access control list to carry it, the mode is kept by itself: a
+// private file stays private whatever mode the umask gives a new file,
+// replaced by its path or by its name in an open folder.
+TEST_F(FileReplacementTest, KeepsTheModeWithoutAnAccessList) {
+    const fs::path file = folder_ / "private.png";
+    for (const mode_t mode : {0600, 0640, 0604, 0755}) {
+        for (const bool byPath : {true, false}) {
+            SCOPED_TRACE(Octal(mode) + (byPath ? " by its path" : " in its folder"));
+            fs::remove(file);
+            WriteFile(file, "old picture");
+            ASSERT_EQ(chmod(file.c_str(), mode), 0);
+            ASSERT_LT(getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+            const ChildOutcome outcome = RunInChild([&] {
+                umask(022);
+                std::printf(
+                    "%s", byPath ? Replace(file, "new picture").c_str()
+                                 : PlaceIn(folder_, "private.png", "new picture", Placing::Replace)
+                                       .failure.c_str());
+            });
+            EXPECT_EQ(outcome.standardOutput, "");
+            struct stat now {};
+            ASSERT_EQ(stat(file.c_str(), &now), 0);
+            EXPECT_EQ(Octal(now.st_mode & 07777), Octal(mode));
+            EXPECT_EQ(ReadFile(file), "new picture");
+        }
+    }
+}
+
+// Numbering writes through nothing that holds the name: a file, a link to
+// a file, a dangling link, a folder and a pipe each keep the name, and the
+// new file takes the next free number. Replacing replaces a regular file
+// only and refuses the rest with the reason. Nothing is made where a link
+// points.
+TEST_F(FileReplacementTest, NumbersOrRefusesWhatHoldsTheName) {
+    const fs::path outside = folder_ / "outside";
+    fs::create_directory(outside);
+    WriteFile(outside / "precious.bmp", "precious");
+    const fs::path out = folder_ / "out";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        const char* refusal;  // when replacing; none: replaced
+    } cases[] = {
+        {"a regular file", [](const fs::path& at) { WriteFile(at, "old"); }, ""},
+        {"a link to a file",
+         [&](const fs::path& at) { fs::create_symlink(outside / "precious.bmp", at); },
+         "The name is held by a link"},
+        {"a dangling link",
+         [&](const fs::path& at) { fs::create_symlink(outside / "planted.bmp", at); },
+         "The name is held by a link"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "Not a regular file"},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        c.plant(out / "label.bmp");
+        const fs::file_type held = fs::symlink_status(out / "label.bmp").type();
+
+        Placement placed = PlaceIn(out, "label.bmp", "picture", Placing::Number);
+        EXPECT_EQ(placed.failure, "");
+        EXPECT_EQ(placed.name, "label-2.bmp");
+        placed = PlaceIn(out, "label.bmp", "second picture", Placing::Number);
+        EXPECT_EQ(placed.name, "label-3.bmp");
+        EXPECT_EQ(ReadFile(out / "label-2.bmp"), "picture");
+        EXPECT_EQ(ReadFile(out / "label-3.bmp"), "second picture");
+        EXPECT_EQ(fs::symlink_status(out / "label.bmp").type(), held);
+
+        placed = PlaceIn(out, "label.bmp", "replaced", Placing::Replace);
+        EXPECT_EQ(placed.failure, c.refusal);
+        EXPECT_EQ(placed.refused, *c.refusal != '\0');
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(placed.name, "label.bmp");
+            EXPECT_EQ(ReadFile(out / "label.bmp"), "replaced");
+        } else {
+            EXPECT_EQ(fs::symlink_status(out / "label.bmp").type(), held);
+        }
+        EXPECT_EQ(ReadFile(outside / "precious.bmp"), "precious");
+        EXPECT_FALSE(fs::exists(outside / "planted.bmp"));
+        EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
+    }
+
+    // The number goes before the extension, if there is one.
+    for (const auto& [name, numbered] :
+         {std::pair{"codes.csv", "codes-2.csv"}, std::pair{"codes", "codes-2"},
+          std::pair{".hidden", ".hidden-2"}, std::pair{"a.tar.gz", "a.tar-2.gz"}}) {
+        WriteFile(out / name, "old");
+        EXPECT_EQ(PlaceIn(out, name, "new", Placing::Number).name, numbered);
+    }
+}
+
+// Runs `place` in a child stopped at each of its system calls; when it is
+// about to make its first file whose name starts with ".qrbmp-" (openat
+// with O_CREAT), `plant` gets that very name first, as another user's
+// program racing for it would. The child's output, and the names planted.
+std::pair<ChildOutcome, std::vector<std::string>> RaceForTemporaries(
+    const std::function<void()>& place, const std::function<void(const std::string&)>& plant) {
+    int output[2];
+    if (pipe(output) != 0) std::abort();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        place();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(output[1]);
+    std::vector<std::string> planted;
+    int status = 0;
+    waitpid(child, &status, 0);
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    const std::string memory = "/proc/" + std::to_string(child) + "/mem";
+    while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        int deliver = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info call{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
+                call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == __NR_openat &&
+                (call.entry.args[2] & O_CREAT) != 0) {
+                std::array<char, 256> name{};
+                std::ifstream in(memory, std::ios::binary);
+                in.seekg(static_cast<std::streamoff>(call.entry.args[1]));
+                in.read(name.data(), name.size() - 1);
+                const std::string made(name.data());
+                if (made.starts_with(".qrbmp-") && planted.empty()) {
+                    plant(made);
+                    planted.push_back(made);
+                }
+            }
+        } else {
+            deliver = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_SYSCALL, child, nullptr, deliver);
+    }
+    ChildOutcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+        outcome.standardOutput.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(output[0]);
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {outcome, planted};
+}
+
+// In a sticky folder anyone may write, another user (nobody) links a name
+// to a private file of root's: the name the file is to have, or the very
+// name of the temporary file, taken at the moment it is made. Root's file
+// is never written; the kernel's own rule is off, as on many systems.
+TEST_F(FileReplacementTest, AnotherUsersLinksInASharedFolderTakeNothingOver) {
+    if (geteuid() != 0) CANNOT_RUN_HERE("making files of other users needs root");
+    const KernelLinkRuleOff ruleOff;
+    if (!ruleOff.Usable()) CANNOT_RUN_HERE("fs.protected_symlinks cannot be set here");
+    const fs::path shared = folder_ / "shared";
+    const fs::path own = folder_ / "private";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::owner_all);
+    const fs::path precious = own / "precious.txt";
+    WriteFile(precious, "precious");
+    const auto plantAs = [&](const std::string& name) {
+        AsUser(kNobody, shared, [&] {
+            if (symlink("../private/precious.txt", name.c_str()) != 0) std::printf("no link");
+        });
+    };
+
+    plantAs("label.bmp");
+    EXPECT_EQ(PlaceIn(shared, "label.bmp", "picture", Placing::Number).name, "label-2.bmp");
+    EXPECT_EQ(PlaceIn(shared, "label.bmp", "picture", Placing::Replace).failure,
+              "The name is held by a link");
+    EXPECT_EQ(Replace(shared / "label.bmp", "picture"),
+              "A link another user made in a shared folder");
+    EXPECT_TRUE(fs::is_symlink(shared / "label.bmp"));
+    EXPECT_EQ(ReadFile(precious), "precious");
+
+    for (const Placing how : {Placing::Number, Placing::Replace}) {
+        SCOPED_TRACE(how == Placing::Number ? "numbering" : "replacing");
+        const auto [outcome, planted] = RaceForTemporaries(
+            [&] {
+                RefuseUnnamedFiles();  // so that the temporary file has a name
+                std::printf("%s", PlaceIn(shared, "new.bmp", "new picture", how).failure.c_str());
+            },
+            plantAs);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(outcome.standardOutput, "");
+        EXPECT_FALSE(planted.empty()) << "no temporary file made under a name";
+        EXPECT_EQ(ReadFile(precious), "precious");
+        EXPECT_EQ(ReadFile(shared / "new.bmp"), "new picture");
+        for (const std::string& name : planted) {
+            EXPECT_TRUE(fs::is_symlink(shared / name)) << name;
+            fs::remove(shared / name);
+        }
+        fs::remove(shared / "new.bmp");
+        EXPECT_EQ(Temporaries(shared), std::vector<std::string>{});
+    }
+}
+
+// Every folder of the path is followed as the kernel's link rule would: a
+// link another user (nobody) made in a shared folder, standing for a folder
+// on the way to root's private one, is refused, by path and as an output
+// folder; root's own link there is followed. The kernel's own rule is off.
+TEST_F(FileReplacementTest, FollowsFolderLinksOnThePathAsProtectedSymlinksDo) {
+    if (geteuid() != 0) CANNOT_RUN_HERE("making files of other users needs root");
+    const KernelLinkRuleOff ruleOff;
+    if (!ruleOff.Usable()) CANNOT_RUN_HERE("fs.protected_symlinks cannot be set here");
+    const fs::path shared = folder_ / "shared";
+    const fs::path own = folder_ / "private";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::owner_all);
+    AsUser(kNobody, shared, [] {
+        if (symlink("../private", "docs") != 0) std::printf("no link");
+    });
+    fs::create_symlink("../private", shared / "mine");
+    for (const auto& [link, followed] : {std::pair{"docs", false}, std::pair{"mine", true}}) {
+        SCOPED_TRACE(link);
+        const std::string refusal = followed ? "" : "A link another user made in a shared folder";
+        EXPECT_EQ(Replace(shared / link / "x.png", "picture"), refusal);
+        EXPECT_EQ(OutputFolder((shared / link).string()).Failure(), refusal);
+        EXPECT_EQ(Names(own),
+                  followed ? std::vector<std::string>{"x.png"} : std::vector<std::string>{});
+    }
+}
+
+// The folder is opened once: moved away and replaced by a link to another
+// folder after that, it still gets every file, and the link's target none.
+TEST_F(FileReplacementTest, FolderReplacedByALinkAfterOpeningChangesNothing) {
+    const fs::path out = folder_ / "out";
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directory(out);
+    fs::create_directory(elsewhere);
+    OutputFolder folder(out.string());
+    ASSERT_EQ(folder.Failure(), "");
+    fs::rename(out, folder_ / "moved");
+    fs::create_symlink("elsewhere", out);
+
+    const std::string first = "first", second = "second";
+    EXPECT_EQ(
+        folder.Place("label.bmp", std::span(first.data(), first.size()), Placing::Number).name,
+        "label.bmp");
+    EXPECT_EQ(folder.Place("label.bmp", std::span(second.data(), second.size()), Placing::Replace)
+                  .failure,
+              "");
+    EXPECT_EQ(Names(folder_ / "moved"), std::vector<std::string>{"label.bmp"});
+    EXPECT_EQ(ReadFile(folder_ / "moved" / "label.bmp"), "second");
+    EXPECT_EQ(Names(elsewhere), std::vector<std::string>{});
+}
+
+// Two programs placing files of one name into one folder at once, each
+// from two threads, keep every file: no name is given twice, and each file
+// holds what its writer wrote.
+TEST_F(FileReplacementTest, PlacersRacingForOneNameKeepEveryFile) {
+    constexpr int kFilesPerThread = 150;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<std::pair<pid_t, int>> placers;
+    for (const char placer : {'A', 'B'}) {
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(start[1]);
+            char go = 0;
+            [[maybe_unused]] const ssize_t started = read(start[0], &go, 1);  // until closed
+            OutputFolder folder(folder_.string());
+            std::array<std::string, 2> lines;
+            std::vector<std::thread> threads;
+            for (std::size_t t = 0; t < lines.size(); ++t) {
+                threads.emplace_back([&, t] {
+                    for (int i = 0; i < kFilesPerThread; ++i) {
+                        const std::string bytes =
+                            placer + (std::to_string(t) + "-" + std::to_string(i));
+                        const Placement placed = folder.Place(
+                            "label.bmp", std::span(bytes.data(), bytes.size()), Placing::Number);
+                        lines[t] += placed.name + '\t' + bytes + '\t' + placed.failure + '\n';
+                    }
+                });
+            }
+            for (std::thread& thread : threads) thread.join();
+            for (const std::string& text : lines) {
+                [[maybe_unused]] const ssize_t n = write(output[1], text.data(), text.size());
+            }
+            _exit(0);
+        }
+        close(output[1]);
+        placers.emplace_back(child, output[0]);
+    }
+    close(start[0]);
+    close(start[1]);  // both start now
+
+    std::set<std::string> names;
+    for (const auto& [child, output] : placers) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(output, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(output);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::istringstream lines(text);
+        for (std::string name, bytes, failure; std::getline(lines, name, '\t') &&
+                                               std::getline(lines, bytes, '\t') &&
+                                               std::getline(lines, failure);) {
+            EXPECT_EQ(failure, "") << bytes;
+            EXPECT_TRUE(names.insert(name).second) << name << " given twice";
+            EXPECT_EQ(ReadFile(folder_ / name), bytes) << name;
+        }
+    }
+    EXPECT_EQ(names.size(), 2U * 2U * kFilesPerThread);
+    EXPECT_EQ(Names(folder_).size(), names.size()) << "nothing else made or left";
 }
 
 }  // namespace
