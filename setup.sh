@@ -16,9 +16,9 @@ esac
 packages=(
   # build; `file` is what CPack's Debian generator runs to find the libraries
   cmake ninja-build g++ pkg-config file
-  # the program; it reads QR Codes in with ZXing, and CUPS's library tells
-  # what the print system said to a job
-  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev libcups2-dev
+  # the program; it reads QR Codes in with ZXing (a module loaded at the
+  # first reading)
+  qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev
   # Qt's own texts in the user's language (the package recommends it)
   qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time
@@ -32,8 +32,9 @@ packages=(
   qrencode
   # reading printed PDF pictures back (saved SVG ones go through librsvg2-bin)
   poppler-utils
-  # a print server of the tests' own, with a queue that refuses jobs
-  cups-daemon cups-client
+  # a print server of the tests' own, with a queue that refuses jobs, and
+  # CUPS's library for the print test to ask it
+  cups-daemon cups-client libcups2-dev
   # end-to-end tests in a real X server, and its clipboard
   xvfb xdotool libx11-dev xclip
   # ... and in a Wayland compositor, and its clipboard

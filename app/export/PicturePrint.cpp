@@ -13,13 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-#if QRBMP_HAVE_CUPS
-#include <cups/cups.h>
-#endif
 
 #include "Exception.h"
 #include "FileReplacement.h"
 #include "PictureNames.h"
+#include "PrintSystem.h"
 
 namespace {
 
@@ -98,22 +96,6 @@ void PrintPdfFile(QPrinter& printer, const QString& file, const QRect& printable
     if (!failure.empty()) throw PrintFailed(file, QString::fromStdString(failure));
 }
 
-// Why the print system refused the job just handed to it (a queue that
-// rejects jobs, or one deleted meanwhile), in its words; empty when it took
-// it. Qt hands the job to CUPS on this thread and drops the answer; CUPS
-// keeps the last answer for the thread.
-QString RefusedJob() {
-#if QRBMP_HAVE_CUPS
-    if (const ipp_status_t status = cupsLastError(); status >= IPP_STATUS_ERROR_BAD_REQUEST) {
-        // The server's message, with the status it goes with: alone, a
-        // message such as "No such file or directory" hides what was missing.
-        return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(cupsLastErrorString()),
-                                             QString::fromUtf8(ippErrorString(status)));
-    }
-#endif
-    return {};
-}
-
 }  // namespace
 
 void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, const QString& text) {
@@ -133,7 +115,7 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
     }
     DrawPage(painter, printer.resolution(), printable, modules, pixelSize, text);
     painter.end();
-    if (const QString refused = RefusedJob(); !refused.isEmpty()) {
+    if (const QString refused = QString::fromStdString(RefusedPrintJob()); !refused.isEmpty()) {
         throw Exception(QCoreApplication::translate("PicturePrint", "Could not print on %1: %2")
                             .arg(printer.printerName(), refused)
                             .toStdString());

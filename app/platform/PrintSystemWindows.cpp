@@ -1,0 +1,3 @@
+#include "PrintSystem.h"
+
+std::string RefusedPrintJob() { return {}; }
