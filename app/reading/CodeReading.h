@@ -8,7 +8,8 @@
 
 // What a picture gave.
 struct CodeReading {
-    bool loaded = false;  // the picture could be loaded at all
+    bool available = true;  // this build can find codes at all (it has a decoder)
+    bool loaded = false;    // the picture could be loaded at all
     int found = 0;        // QR Codes in it
     // The largest code's content (the one covering most of the picture), as
     // its bytes and as ZXing reads them as text.
@@ -17,8 +18,10 @@ struct CodeReading {
     bool declaresCharacterSet = false;  // the code says how its bytes are text (ECI)
 };
 
-// Finds every QR Code in `image`, in any orientation, on any background.
-// Takes a second or so for a large photo: call it off the GUI thread.
+// Finds every QR Code in `image`, in any orientation, on any background,
+// with the decoder module loaded at the first call (DecoderPlugin.h); not
+// available when the module is missing. Takes a second or so for a large
+// photo: call it off the GUI thread.
 CodeReading ReadQrCodes(const QImage& image);
 
 // The same for the picture in `file` (PNG, JPEG, BMP, GIF and the other types

@@ -1,5 +1,7 @@
-// Finding QR Codes in a picture with ZXing.
+// Finding QR Codes in a picture with ZXing: the decoder module, loaded by
+// the program at its first reading (DecoderPlugin.h).
 #include "CodeReading.h"
+#include "DecoderPlugin.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/ZXVersion.h>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -39,9 +42,10 @@ QImage Grey(const QImage& image) {
 
 }  // namespace
 
-CodeReading ReadQrCodes(const QImage& image) {
-    CodeReading reading;
-    if (image.isNull()) return reading;
+extern "C" Q_DECL_EXPORT void QrbmpReadQrCodes(const QImage& image, CodeReading& reading) {
+    static_assert(std::is_same_v<decltype(&QrbmpReadQrCodes), DecoderEntry>);
+    reading = {};
+    if (image.isNull()) return;
     reading.loaded = true;
     const QImage grey = Grey(image);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
@@ -64,6 +68,5 @@ CodeReading ReadQrCodes(const QImage& image) {
             reading.declaresCharacterSet = result.hasECI();
         }
     }
-    return reading;
 }
 

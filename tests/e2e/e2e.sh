@@ -425,6 +425,31 @@ paste_code)
     xdotool key Return
     eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
+libraries_on_demand)
+    # The program as installed starts with neither the decoder nor the print
+    # system's libraries in it, and loads the decoder module from its own
+    # folder at the first reading.
+    needs qrencode
+    mkdir -p "$home/temp"
+    cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp "$work/prefix/bin/qrbmp"
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    loaded() { { grep -E "$1" "/proc/$qrbmp_pid/maps" || true; } | awk '{ print $6 }' | sort -u; }
+    at_start=$(loaded 'ZXing|qrbmp-zxing|libcups|libgnutls|libkrb5|libavahi')
+    [ -z "$at_start" ] || fail "loaded at start: $at_start"
+    pasted='Read by a module loaded on demand'
+    qrencode -t PNG -l M -m 4 -s 5 -o "$work/code.png" "$pasted"
+    xclip -selection clipboard -t image/png -i "$work/code.png"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+v
+    module_loaded() { loaded qrbmp-zxing | grep -q "^$work/prefix/lib/\(.*/\)\?qrbmp/modules/qrbmp-zxing.so$"; }
+    eventually module_loaded || fail "the decoder module was not loaded from the installed folder: $(loaded zxing)"
+    sleep 1
+    xdotool key Return
+    eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    ;;
 wayland_paste_code)
     # The same on Wayland: a picture that wl-copy offers, pasted with Ctrl+V.
     needs qrencode wl-copy

@@ -31,6 +31,7 @@ deb=$(ls "$work"/deb/qrbmp_*.deb)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected='./usr/bin/qrbmp
 ./usr/bin/qrbmp-launch
+./usr/lib/qrbmp/modules/qrbmp-zxing.so
 ./usr/share/applications/qrbmp.desktop
 ./usr/share/doc/qrbmp/changelog.Debian.gz
 ./usr/share/doc/qrbmp/copyright
@@ -41,7 +42,9 @@ expected='./usr/bin/qrbmp
 [ "$files" = "$expected" ] || fail "files: $files"
 
 dpkg-deb -x "$deb" "$work/root"
-! readelf -S "$work/root/usr/bin/qrbmp" | grep -q '\.symtab' || fail "the program is not stripped"
+for binary in usr/bin/qrbmp usr/lib/qrbmp/modules/qrbmp-zxing.so; do
+    ! readelf -S "$work/root/$binary" | grep -q '\.symtab' || fail "$binary is not stripped"
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # Debian 13 renamed some libraries for 64-bit time (libqt6core6t64): either name does.
@@ -49,7 +52,8 @@ for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets
     libqt6printsupport6 fonts-wqy-microhei; do
     [[ ", $depends," =~ ", $needed"(t64)?[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
-# ZXing's library, whichever the release has (libzxing2, libzxing3, ...).
+# ZXing's library, whichever the release has (libzxing2, libzxing3, ...),
+# which the decoder module links.
 [[ ", $depends," =~ ,\ libzxing[0-9]+[\ ,] ]] || fail "Depends lacks ZXing's library: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "qt6-translations-l10n, qt6-wayland" ] || fail "Recommends: $recommends"

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in "$program" "$work/prefix/bin/qrbmp"; do
+for file in "$program" "$work/prefix/bin/qrbmp" "$work"/prefix/lib/qrbmp/modules/*.so; do
     dynamic=$(readelf -d "$file") || { echo "runpath: FAILED: readelf -d $file" >&2; exit 1; }
     grep -q NEEDED <<<"$dynamic" || { echo "runpath: FAILED: no dynamic section in $file" >&2; exit 1; }
     if grep -E 'RPATH|RUNPATH' <<<"$dynamic" >&2; then
