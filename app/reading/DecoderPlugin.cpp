@@ -20,13 +20,13 @@ DecoderEntry LoadDecoder() {
     if (!programDir.isEmpty()) {
         folders << programDir << QDir(programDir).filePath(QStringLiteral(QRBMP_MODULE_DIR));
     }
+    // Never unloaded: QLibrary leaves the module in the process when it goes.
+    static QLibrary module;
     for (const QString& folder : folders) {
-        // Leaked on purpose: the module stays loaded until the process ends.
-        auto* module = new QLibrary(QDir(folder).filePath(QString::fromUtf8(kModule)));
-        if (auto entry = reinterpret_cast<DecoderEntry>(module->resolve(kDecoderEntry))) {
+        module.setFileName(QDir(folder).filePath(QString::fromUtf8(kModule)));
+        if (auto entry = reinterpret_cast<DecoderEntry>(module.resolve(kDecoderEntry))) {
             return entry;
         }
-        delete module;
     }
     return nullptr;
 }
