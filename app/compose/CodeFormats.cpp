@@ -145,12 +145,9 @@ ComposedCode ComposeContact(const ContactFields& f) {
     text("TITLE", f.title);
     text("TEL", f.phone);
     text("EMAIL", f.email);
-    // A URI, not text: written as it is, on one line.
-    const QString url = WithLineBreaks(f.url, {}).trimmed();
-    if (!url.isEmpty()) {
-        fieldsLength += url.size();
-        line("URL", url);
-    }
+    // A URI, on one line, escaped as text: readers undo the escapes in
+    // every value, and an unescaped comma would end the address for some.
+    text("URL", WithLineBreaks(f.url, {}).trimmed());
     const QString address[] = {f.street, f.city, f.region, f.postcode, f.country};
     QString adr = QStringLiteral(";;");  // post office box, extended address
     bool anyAddress = false;

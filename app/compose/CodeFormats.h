@@ -15,17 +15,17 @@
 #include <optional>
 
 struct ComposedCode {
-    QString text;     // empty when there is a problem
-    QString problem;  // why nothing was composed; empty when `text` is set
-    QString note;     // what the user should know about the text (a scheme added)
+    QString text{};     // empty when there is a problem
+    QString problem{};  // why nothing was composed; empty when `text` is set
+    QString note{};     // what the user should know about the text (a scheme added)
 };
 
 enum class WifiSecurity { kWpa, kWep, kNone };
 
 struct WifiFields {
-    QString ssid;
+    QString ssid{};
     WifiSecurity security = WifiSecurity::kWpa;
-    QString password;  // ignored without security
+    QString password{};  // ignored without security
     bool hidden = false;
 };
 // WIFI:T:WPA;S:<ssid>;P:<password>;H:true;; with \ ; , : and " escaped by a
@@ -34,19 +34,19 @@ struct WifiFields {
 ComposedCode ComposeWifi(const WifiFields& fields);
 
 struct ContactFields {
-    QString givenName;
-    QString familyName;
-    QString organisation;
-    QString title;
-    QString phone;
-    QString email;
-    QString url;
-    QString street;
-    QString city;
-    QString region;
-    QString postcode;
-    QString country;
-    QString note;
+    QString givenName{};
+    QString familyName{};
+    QString organisation{};
+    QString title{};
+    QString phone{};
+    QString email{};
+    QString url{};
+    QString street{};
+    QString city{};
+    QString region{};
+    QString postcode{};
+    QString country{};
+    QString note{};
 };
 // A vCard 3.0 (RFC 2426): BEGIN, VERSION, N, FN, then ORG, TITLE, TEL, EMAIL,
 // URL, ADR and NOTE for the fields filled in, END; text values with , ; \ and
@@ -56,9 +56,9 @@ struct ContactFields {
 ComposedCode ComposeContact(const ContactFields& fields);
 
 struct EmailFields {
-    QString to;  // one address, or several separated by commas
-    QString subject;
-    QString body;
+    QString to{};  // one address, or several separated by commas
+    QString subject{};
+    QString body{};
 };
 // mailto:<to>?subject=…&body=… (RFC 6068), every character outside the
 // unreserved ones (and the delimiters an address may hold) percent-encoded as
@@ -80,10 +80,10 @@ ComposedCode ComposePhone(const QString& number);
 ComposedCode ComposePlace(const QString& latitude, const QString& longitude, const QString& label);
 
 struct EventFields {
-    QString summary;
-    QDateTime start;  // with its time zone
-    QDateTime end;    // the same or later
-    QString location;
+    QString summary{};
+    QDateTime start{};  // with its time zone
+    QDateTime end{};    // the same or later
+    QString location{};
     bool utc = true;  // written in UTC; else in the start's time zone (TZID)
 };
 // BEGIN:VEVENT, SUMMARY, DTSTART, DTEND, LOCATION (when given), END:VEVENT,
