@@ -1,27 +1,15 @@
 #include "ComposedText.h"
 
-#include <qrencode.h>
-
 #include <QCoreApplication>
-#include <memory>
 
 #include "AnsiText.h"
+#include "QrImage.h"
 
 namespace {
 
 struct ComposedText {
     Q_DECLARE_TR_FUNCTIONS(ComposedText)
 };
-
-// The version of the symbol the window would make of `bytes`: the encoder
-// with the window's parameters (any version, level H, 8-bit hint, case
-// sensitive); none when it makes no symbol.
-std::optional<int> VersionAtLevelH(const std::string& bytes) {
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> symbol(
-        QRcode_encodeString(bytes.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1), &QRcode_free);
-    if (!symbol) return std::nullopt;
-    return symbol->version;
-}
 
 }  // namespace
 
@@ -33,7 +21,9 @@ ComposedTextCheck CheckComposedText(const QString& text) {
     } else if (check.bytes.size() > kMostBytesAtLevelH) {
         check.refusal =
             ComposedText::tr("%n bytes: a QR Code at level H holds at most 1,273.", nullptr, size);
-    } else if (check.version = VersionAtLevelH(check.bytes); !check.version) {
+    } else if (const QrBitmap::SymbolPtr symbol = EncodeQrSymbol(check.bytes.c_str())) {
+        check.version = symbol->version;
+    } else {
         check.refusal = ComposedText::tr("No QR Code can be made of this text.");
     }
     return check;
