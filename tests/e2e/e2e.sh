@@ -501,6 +501,35 @@ drop_code)
     xdotool key Return
     eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
+compose_wifi)
+    # The compose dialog from the window's key, its Wi-Fi page filled from
+    # the keyboard, OK by Return; a second Return in the field makes the
+    # picture of the Wi-Fi text, escapes and all.
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8 LANGUAGE=en)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    cp "$output" "$work/before.bmp"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+o
+    wait_for_dialog '^Compose a Code$'
+    sleep 0.3
+    # The focus is on the kind, Wi-Fi network; Tab to its name.
+    xdotool key Tab
+    xdotool type --delay 15 'Cafe; Guest, "2:4"'
+    xdotool key Tab Tab
+    xdotool type --delay 15 'pass\word;1'
+    xdotool key Return
+    gone() { ! xdotool search --onlyvisible --name '^Compose a Code$' 2>/dev/null | grep -q .; }
+    eventually gone || fail "OK did not close the dialog"
+    sleep 0.5
+    cmp -s "$output" "$work/before.bmp" || fail "composing alone made a picture"
+    xdotool key Return
+    wifi='WIFI:T:WPA;S:Cafe\; Guest\, \"2\:4\";P:pass\\word\;1;;'
+    eventually decodes_to "$wifi" || fail "after OK and Enter the file holds '$(decoded)'"
+    cmp <(decoded) <(printf '%s' "$wifi") || fail "the file's code is not the Wi-Fi text byte for byte"
+    ;;
 batch_dialog)
     needs xclip
     mkdir -p "$home/temp"
