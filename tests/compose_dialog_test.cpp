@@ -3,12 +3,15 @@
 // picture; what it shows before OK; Cancel; the last kind kept.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <clocale>
 #include <cstdlib>
@@ -148,6 +151,33 @@ TEST_F(ComposeDialogTest, AFieldTheLocaleCannotHoldIsNamed) {
               "characters.");
     EXPECT_EQ(dialog->Check().bytes, "WIFI:T:nopass;S:?? Caf?;;");
     EXPECT_TRUE(Ok(dialog)->isEnabled());
+}
+
+// Every field has a name a screen reader reads and a label whose letter
+// reaches it from the keyboard.
+TEST_F(ComposeDialogTest, EveryFieldIsNamedAndHasAKey) {
+    TComposeDialog* const dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    QSet<QWidget*> labelled;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr && label->text().contains(u'&')) labelled << label->buddy();
+    }
+    for (QWidget* const field : dialog->findChildren<QWidget*>()) {
+        const bool input = qobject_cast<QLineEdit*>(field) ||
+                           qobject_cast<QPlainTextEdit*>(field) ||
+                           qobject_cast<QComboBox*>(field) || qobject_cast<QDateTimeEdit*>(field);
+        if (!input && !qobject_cast<QCheckBox*>(field)) continue;
+        if (field->parentWidget() != nullptr && qobject_cast<QComboBox*>(field->parentWidget())) {
+            continue;  // a combo box's own line edit
+        }
+        if (qobject_cast<QDateTimeEdit*>(field->parentWidget())) continue;
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name).isEmpty());
+        if (input) {
+            EXPECT_TRUE(labelled.contains(field)) << "no label with a key";
+        }
+    }
 }
 
 }  // namespace
