@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
 
 #include "AnsiText.h"
 #include "ComposeDialog.h"
@@ -151,6 +152,30 @@ TEST_F(ComposeDialogTest, AFieldTheLocaleCannotHoldIsNamed) {
               "characters.");
     EXPECT_EQ(dialog->Check().bytes, "WIFI:T:nopass;S:?? Caf?;;");
     EXPECT_TRUE(Ok(dialog)->isEnabled());
+}
+
+// The event's times, as typed in local time: in UTC, or named by the
+// system's zone.
+TEST_F(ComposeDialogTest, EventTimesInUtcOrTheSystemsZone) {
+    setenv("TZ", "Asia/Seoul", 1);
+    tzset();
+    TComposeDialog* const dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Find<QComboBox>(dialog, "kind")->setCurrentIndex(TComposeDialog::kEvent);
+    Find<QLineEdit>(dialog, "eventSummary")->setText("Launch");
+    Find<QDateTimeEdit>(dialog, "eventStart")->setDateTime({QDate(2027, 3, 1), QTime(19, 30)});
+    Find<QDateTimeEdit>(dialog, "eventEnd")->setDateTime({QDate(2027, 3, 1), QTime(21, 0)});
+    const QString text = dialog->Composed().text;
+    Find<QCheckBox>(dialog, "eventUtc")->setChecked(false);
+    const QString zoned = dialog->Composed().text;
+    unsetenv("TZ");
+    tzset();
+    EXPECT_TRUE(text.contains("\r\nDTSTART:20270301T103000Z\r\nDTEND:20270301T120000Z\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(
+        zoned.contains("\r\nDTSTART;TZID=Asia/Seoul:20270301T193000\r\n"
+                       "DTEND;TZID=Asia/Seoul:20270301T210000\r\n"))
+        << zoned.toStdString();
 }
 
 // Every field has a name a screen reader reads and a label whose letter

@@ -113,12 +113,16 @@ ComposedCode TComposeDialog::ComposePage(std::vector<NamedField>& typed) const {
         case kPlace:
             return ComposePlace(ui_->placeLatitude->text(), ui_->placeLongitude->text(),
                                 ui_->placeLabel->text());
-        case kEvent:
+        case kEvent: {
+            const QTimeZone zone = QTimeZone::systemTimeZone();
+            // In the system's zone by its name (the edits give local time,
+            // which Qt 6.5 on holds as a zone of its own).
             return ComposeEvent({.summary = line(ui_->eventSummary),
-                                 .start = ui_->eventStart->dateTime(),
-                                 .end = ui_->eventEnd->dateTime(),
+                                 .start = ui_->eventStart->dateTime().toTimeZone(zone),
+                                 .end = ui_->eventEnd->dateTime().toTimeZone(zone),
                                  .location = line(ui_->eventLocation),
                                  .utc = ui_->eventUtc->isChecked()});
+        }
         case kWeb:
         default:
             return ComposeWebAddress(line(ui_->webAddress));
