@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "AnsiText.h"
@@ -303,6 +304,51 @@ TEST(ComposedText, BytesVersionAndRefusal) {
     check = CheckComposedText(QString(425, QChar(0xD55C)));
     EXPECT_EQ(check.bytes.size(), 1275u);
     EXPECT_FALSE(check.version);
+}
+
+// Each kind at the most a code holds, one field filled to the last byte:
+// taken, and read back whole; one byte more is refused.
+TEST(ComposedText, EachKindAtTheLongest) {
+    const Locale utf8("C.UTF-8");
+    const QDateTime start(QDate(2027, 3, 1), QTime(19, 30), QTimeZone("Asia/Seoul"));
+    const struct {
+        const char* name;
+        std::function<ComposedCode(const QString&)> compose;  // of a field of that text
+        QChar filler;
+    } kinds[] = {
+        {"Wi-Fi", [](const QString& f) { return ComposeWifi({.ssid = "x", .password = f}); }, u'p'},
+        {"contact", [](const QString& f) { return ComposeContact({.givenName = "A", .note = f}); },
+         u'n'},
+        {"e-mail",
+         [](const QString& f) { return ComposeEmail({.to = "a@example.org", .body = f}); }, u'b'},
+        {"text message", [](const QString& f) { return ComposeSms("+1", f); }, u'm'},
+        {"phone", [](const QString& f) { return ComposePhone(f); }, u'5'},
+        {"place", [](const QString& f) { return ComposePlace("1", "2", f); }, u'l'},
+        {"event",
+         [&](const QString& f) {
+             return ComposeEvent({.summary = f, .start = start, .end = start, .utc = true});
+         },
+         u's'},
+        {"web address", [](const QString& f) { return ComposeWebAddress("https://e.org/" + f); },
+         u'w'},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const qsizetype frame = kind.compose(QString(kind.filler)).text.size() - 1;
+        const QString longest =
+            kind.compose(QString(static_cast<qsizetype>(kMostBytesAtLevelH) - frame, kind.filler))
+                .text;
+        const ComposedTextCheck check = CheckComposedText(longest);
+        EXPECT_EQ(check.bytes.size(), kMostBytesAtLevelH);
+        EXPECT_TRUE(check.refusal.isEmpty()) << check.refusal.toStdString();
+        ExpectReadsBack(longest);
+        const QString over =
+            kind.compose(
+                    QString(static_cast<qsizetype>(kMostBytesAtLevelH) - frame + 1, kind.filler))
+                .text;
+        EXPECT_EQ(CheckComposedText(over).bytes.size(), kMostBytesAtLevelH + 1);
+        EXPECT_FALSE(CheckComposedText(over).version);
+    }
 }
 
 TEST(ComposedText, FieldsTheLocaleCannotHold) {
