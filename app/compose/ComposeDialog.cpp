@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimeZone>
 
+#include "Events.h"
 #include "ui_ComposeDialog.h"
 
 namespace {
@@ -27,23 +28,22 @@ TComposeDialog::TComposeDialog(QWidget* window, QLineEdit* field)
     ui_->eventUtc->setText(
         tr("Times in &UTC (else in %1)").arg(QString::fromLatin1(QTimeZone::systemTimeZoneId())));
 
-    for (auto* edit : findChildren<QLineEdit*>()) {
-        connect(edit, &QLineEdit::textChanged, this, &TComposeDialog::Update);
-    }
+    // Every change composes again, inside the event fence.
+    const auto update = [this] { Fenced([this] { Update(); }); };
+    for (auto* edit : findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textChanged, this, update);
     for (auto* edit : findChildren<QPlainTextEdit*>()) {
-        if (edit != ui_->preview)
-            connect(edit, &QPlainTextEdit::textChanged, this, &TComposeDialog::Update);
+        if (edit != ui_->preview) connect(edit, &QPlainTextEdit::textChanged, this, update);
     }
     for (auto* box : findChildren<QComboBox*>()) {
-        connect(box, &QComboBox::currentIndexChanged, this, &TComposeDialog::Update);
+        connect(box, &QComboBox::currentIndexChanged, this, update);
     }
-    for (auto* box : findChildren<QCheckBox*>()) {
-        connect(box, &QCheckBox::toggled, this, &TComposeDialog::Update);
-    }
+    for (auto* box : findChildren<QCheckBox*>()) connect(box, &QCheckBox::toggled, this, update);
     for (auto* edit : findChildren<QDateTimeEdit*>()) {
-        connect(edit, &QDateTimeEdit::dateTimeChanged, this, &TComposeDialog::Update);
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, update);
     }
-    connect(ui_->buttons, &QDialogButtonBox::accepted, this, &TComposeDialog::accept);
+    connect(ui_->buttons, &QDialogButtonBox::accepted, this,
+            [this] { Fenced([this] { accept(); }); });
     Update();
 }
 
@@ -75,7 +75,6 @@ ComposedCode TComposeDialog::ComposePage(std::vector<NamedField>& typed) const {
             static constexpr WifiSecurity kSecurity[] = {WifiSecurity::kWpa, WifiSecurity::kWep,
                                                          WifiSecurity::kNone};
             const WifiSecurity security = kSecurity[std::max(0, ui_->wifiSecurity->currentIndex())];
-            ui_->wifiPassword->setEnabled(security != WifiSecurity::kNone);
             WifiFields fields{.ssid = line(ui_->wifiSsid),
                               .security = security,
                               .password = {},
@@ -132,6 +131,8 @@ ComposedCode TComposeDialog::ComposePage(std::vector<NamedField>& typed) const {
 void TComposeDialog::Update() {
     std::vector<NamedField> typed;
     composed_ = ComposePage(typed);
+    ui_->wifiPassword->setEnabled(ui_->wifiSecurity->currentIndex() !=
+                                  2);  // not for an open network
     check_ = composed_.text.isEmpty() ? ComposedTextCheck{} : CheckComposedText(composed_.text);
 
     QString shown = composed_.text;
