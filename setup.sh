@@ -41,6 +41,8 @@ packages=(
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
+  # an independent reader of the vCards and events the compose dialog makes
+  python3-vobject
   # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
   btrfs-progs e2fsprogs mount
   # checking the desktop files, making the Debian package and checking it

@@ -7,6 +7,7 @@
 #include "AnsiText.h"
 #include "BatchDialog.h"
 #include "CodeIntake.h"
+#include "ComposeDialog.h"
 #include "HeapAtRest.h"
 #include "PictureDescription.h"
 #include "PictureMenu.h"
@@ -34,6 +35,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
     menu_ = new TPictureMenu(this, Image1);
     new TCodeIntake(Edit1, {this, ComboBox_PixelSize->lineEdit()});  // owned by Edit1
+    menu_->AddEntryWithoutPicture(TComposeDialog::EntryText(), TComposeDialog::Shortcut(),
+                                  [this] { TComposeDialog::Open(this, Edit1); });
     AddBatchEntry(this, menu_, [this] { return ComboBox_PixelSize->ItemIndex() + 1; });
 }
 

@@ -22,7 +22,8 @@
 //
 // Beside the requests, TPictureMenu (PictureMenu.h) copies, drags, saves and
 // prints the picture shown; the window hands it the record after each
-// generation, and it makes no picture.
+// generation, and it makes no picture. Its Compose entry opens
+// TComposeDialog (ComposeDialog.h), which fills Edit1 as a paste does.
 #pragma once
 
 #include <cstdint>

@@ -189,8 +189,9 @@ TEST_F(AccessibilityTest, PictureIsTheLastTabStopWithAFrameBesideItsPixels) {
     picture->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    // The six entries of the picture, a separator, and Make Codes from a List.
-    EXPECT_EQ(menu->actions().size(), 8);
+    // The six entries of the picture, a separator, Compose and Make Codes
+    // from a List.
+    EXPECT_EQ(menu->actions().size(), 9);
     menu->close();
 }
 

@@ -89,6 +89,14 @@ TEST_F(CodeIntakeTest, PicturesReplaceTheTextAndSayWhatWasFound) {
         {"three", Codes({"small", "middle", "largest"}), "largest",
          "3 QR Codes found; the largest was read"},
         {"none", Codes({}), kWebAddress.c_str(), "No QR Code found in the picture"},
+        // A kind phones act on is named; the text goes in unchanged.
+        {"Wi-Fi", Codes({R"(WIFI:T:WPA;S:Cafe\;1;P:x;;)"}), R"(WIFI:T:WPA;S:Cafe\;1;P:x;;)",
+         "Wi-Fi network 'Cafe;1' read: Enter makes its picture"},
+        {"contact", Codes({"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jane Doe\r\nEND:VCARD\r\n"}),
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jane Doe\r\nEND:VCARD\r\n",
+         "Contact 'Jane Doe' read: Enter makes its picture"},
+        {"three, the largest a place", Codes({"small", "middle", "geo:48.2,16.37"}),
+         "geo:48.2,16.37", "3 QR Codes found; the largest was read: Place 48.2,16.37"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

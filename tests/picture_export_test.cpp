@@ -85,7 +85,7 @@ TEST_F(PictureExportTest, MenuOpensOnThePictureOnly) {
         EXPECT_EQ(entries, QStringList({"Copy &Picture", "Copy Picture with &Quiet Zone",
                                         "Copy &Text", "&Save Picture As…",
                                         "Sa&ve Picture with Quiet Zone As…", "P&rint…", "",
-                                        "Make Codes from a &List…"}));
+                                        "C&ompose…", "Make Codes from a &List…"}));
         menu->close();
     }
 }

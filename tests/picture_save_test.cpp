@@ -292,9 +292,10 @@ TEST_F(PictureSaveTest, NothingToSaveOrPrintAfterAPictureOfSize0) {
     }
     QTest::qWait(50);
     EXPECT_EQ(opened, QStringList());
-    // Making codes from a list needs no picture.
+    // Composing and making codes from a list need no picture.
     for (QAction* const action : form_->findChildren<QAction*>()) {
-        if (action->text().contains(u'…') && !action->text().contains("&List")) {
+        if (action->text().contains(u'…') && !action->text().contains("&List") &&
+            !action->text().contains("C&ompose")) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         }
     }

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "CodeIntake.h"
+#include "ComposeDialog.h"
 #include "FormTest.h"
 #include "Notice.h"
 #include "SampleTexts.h"
@@ -43,7 +45,7 @@ TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     EXPECT_EQ(entries.join(" | ").toStdString(),
               "그림 복사(&P) | 여백을 포함한 그림 복사(&Q) | 텍스트 복사(&T) | "
               "다른 이름으로 그림 저장(&S)… | 다른 이름으로 여백을 포함한 그림 저장(&V)… | "
-              "인쇄(&R)… |  | 목록에서 코드 만들기(&L)…");
+              "인쇄(&R)… |  | 코드 작성(&O)… | 목록에서 코드 만들기(&L)…");
     menu->close();
 
     EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");
@@ -150,6 +152,26 @@ TEST_F(KoreanTest, NoticesAreKorean) {
     QTest::keyClick(form_->Edit1, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(NoticeShown().toStdString(), "그림에서 QR 코드를 찾지 못했습니다");
+}
+
+// The compose dialog: its title, the names a screen reader reads, and what
+// it says of the text.
+TEST_F(KoreanTest, TheComposeDialogIsKorean) {
+    Show();
+    QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* const dialog = form_->findChild<TComposeDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "코드 작성");
+    auto* const ssid = dialog->findChild<QLineEdit*>("wifiSsid");
+    ASSERT_NE(ssid, nullptr);
+    EXPECT_EQ(Name(ssid), "네트워크 이름");
+    ssid->setText("카페");
+    EXPECT_EQ(dialog->findChild<QLabel*>("summary")->text().toStdString(),
+              "WPA나 WEP 네트워크에는 비밀번호가 필요합니다.");
+    dialog->findChild<QLineEdit*>("wifiPassword")->setText("x");
+    EXPECT_EQ(dialog->findChild<QLabel*>("summary")->text().toStdString(),
+              "이 시스템의 문자 집합으로 25바이트, H 수준에서 버전 3의 코드입니다.");
+    dialog->reject();
 }
 
 }  // namespace

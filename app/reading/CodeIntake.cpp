@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "CodeKinds.h"
 #include "Events.h"
 #include "Notice.h"
 
@@ -88,13 +89,20 @@ void TCodeIntake::Finish(const CodeReading& reading, unsigned serial) {
     } else if (reading.found == 0) {
         notice = tr("No QR Code found in the picture");
     } else {
+        const QString text = ReadingText(reading);
         field_->selectAll();
-        field_->insert(ReadingText(reading));  // undone with Ctrl+Z
+        field_->insert(text);  // undone with Ctrl+Z
         field_->activateWindow();
         field_->setFocus(Qt::OtherFocusReason);
-        notice = reading.found == 1
-                     ? tr("QR Code read: Enter makes its picture")
-                     : tr("%n QR Codes found; the largest was read", nullptr, reading.found);
+        // What the code holds, when it is a kind phones act on.
+        const QString kind = DescribeCodeKind(text);
+        if (reading.found == 1) {
+            notice = kind.isEmpty() ? tr("QR Code read: Enter makes its picture")
+                                    : tr("%1 read: Enter makes its picture").arg(kind);
+        } else {
+            notice = tr("%n QR Codes found; the largest was read", nullptr, reading.found);
+            if (!kind.isEmpty()) notice += tr(": %1").arg(kind);
+        }
     }
     ShowNotice(field_, QPoint(0, -field_->height()), notice);
     emit ReadingDone();

@@ -33,6 +33,106 @@
     </message>
 </context>
 <context>
+    <name>CodeFormats</name>
+    <message>
+        <source>The network needs a name (SSID).</source>
+        <translation>네트워크 이름(SSID)이 필요합니다.</translation>
+    </message>
+    <message>
+        <source>A network with WPA or WEP needs its password.</source>
+        <translation>WPA나 WEP 네트워크에는 비밀번호가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>A contact needs a name or an organisation.</source>
+        <translation>연락처에는 이름이나 소속이 필요합니다.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The card&apos;s own lines add %n characters to the fields.</source>
+        <translation>
+            <numerusform>카드 자체의 줄이 입력란에 %n자를 더합니다.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>An e-mail needs an address.</source>
+        <translation>이메일에는 주소가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>A phone number is digits, with an optional + in front.</source>
+        <translation>전화번호는 숫자로 쓰고, 앞에 +를 붙일 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>위도는 -90에서 90 사이의 숫자여야 합니다.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>경도는 -180에서 180 사이의 숫자여야 합니다.</translation>
+    </message>
+    <message>
+        <source>An event needs a summary.</source>
+        <translation>일정에는 제목이 필요합니다.</translation>
+    </message>
+    <message>
+        <source>An event needs a start and an end.</source>
+        <translation>일정에는 시작과 끝이 필요합니다.</translation>
+    </message>
+    <message>
+        <source>The event ends before it starts.</source>
+        <translation>일정이 시작하기 전에 끝납니다.</translation>
+    </message>
+    <message>
+        <source>A web address is needed.</source>
+        <translation>웹 주소가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>https:// was added in front: the address named no scheme.</source>
+        <translation>주소에 스킴이 없어 앞에 https://를 붙였습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>CodeKinds</name>
+    <message>
+        <source>Wi-Fi network %1</source>
+        <translation>Wi-Fi 네트워크 %1</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>연락처</translation>
+    </message>
+    <message>
+        <source>Contact %1</source>
+        <translation>연락처 %1</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>일정</translation>
+    </message>
+    <message>
+        <source>Event %1</source>
+        <translation>일정 %1</translation>
+    </message>
+    <message>
+        <source>E-mail to %1</source>
+        <translation>%1에게 보내는 이메일</translation>
+    </message>
+    <message>
+        <source>Text message to %1</source>
+        <translation>%1에게 보내는 문자 메시지</translation>
+    </message>
+    <message>
+        <source>Phone number %1</source>
+        <translation>전화번호 %1</translation>
+    </message>
+    <message>
+        <source>Place %1</source>
+        <translation>장소 %1</translation>
+    </message>
+    <message>
+        <source>Web address %1</source>
+        <translation>웹 주소 %1</translation>
+    </message>
+</context>
+<context>
     <name>CodeList</name>
     <message>
         <source>line %1: a quoted field is not closed</source>
@@ -52,6 +152,23 @@
     </message>
 </context>
 <context>
+    <name>ComposedText</name>
+    <message>
+        <source>The text is empty.</source>
+        <translation>텍스트가 비어 있습니다.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes: a QR Code at level H holds at most 1,273.</source>
+        <translation>
+            <numerusform>%n바이트: H 수준의 QR 코드에는 최대 1,273바이트가 들어갑니다.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No QR Code can be made of this text.</source>
+        <translation>이 텍스트로는 QR 코드를 만들 수 없습니다.</translation>
+    </message>
+</context>
+<context>
     <name>FileReplacement</name>
     <message>
         <source>Not a regular file</source>
@@ -60,6 +177,10 @@
     <message>
         <source>A link another user made in a shared folder</source>
         <translation>공유 폴더에 다른 사용자가 만든 링크입니다</translation>
+    </message>
+    <message>
+        <source>The name is held by a link</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -383,6 +504,339 @@
         <translation>
             <numerusform>QR 코드 %n개를 찾아 가장 큰 것을 읽었습니다</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 read: Enter makes its picture</source>
+        <translation>%1을(를) 읽었습니다: Enter를 누르면 그림을 만듭니다</translation>
+    </message>
+    <message>
+        <source>: %1</source>
+        <translation>: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TComposeDialog</name>
+    <message>
+        <source>Compose a Code</source>
+        <translation>코드 작성</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>종류(&amp;K):</translation>
+    </message>
+    <message>
+        <source>Kind of code</source>
+        <translation>코드 종류</translation>
+    </message>
+    <message>
+        <source>Wi-Fi network</source>
+        <translation>Wi-Fi 네트워크</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>연락처</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>이메일</translation>
+    </message>
+    <message>
+        <source>Text message</source>
+        <translation>문자 메시지</translation>
+    </message>
+    <message>
+        <source>Phone number</source>
+        <translation>전화번호</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>장소</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>일정</translation>
+    </message>
+    <message>
+        <source>Web address</source>
+        <translation>웹 주소</translation>
+    </message>
+    <message>
+        <source>Network &amp;name (SSID):</source>
+        <translation>네트워크 이름(SSID)(&amp;N):</translation>
+    </message>
+    <message>
+        <source>Network name</source>
+        <translation>네트워크 이름</translation>
+    </message>
+    <message>
+        <source>&amp;Security:</source>
+        <translation>보안(&amp;S):</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>보안</translation>
+    </message>
+    <message>
+        <source>WPA, WPA2 or WPA3</source>
+        <translation>WPA, WPA2 또는 WPA3</translation>
+    </message>
+    <message>
+        <source>None (an open network)</source>
+        <translation>없음 (개방 네트워크)</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>비밀번호(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>비밀번호</translation>
+    </message>
+    <message>
+        <source>&amp;Hidden network</source>
+        <translation>숨겨진 네트워크(&amp;H)</translation>
+    </message>
+    <message>
+        <source>Hidden network</source>
+        <translation>숨겨진 네트워크</translation>
+    </message>
+    <message>
+        <source>&amp;Given name:</source>
+        <translation>이름(&amp;G):</translation>
+    </message>
+    <message>
+        <source>Given name</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>&amp;Family name:</source>
+        <translation>성(&amp;F):</translation>
+    </message>
+    <message>
+        <source>Family name</source>
+        <translation>성</translation>
+    </message>
+    <message>
+        <source>Organi&amp;sation:</source>
+        <translation>소속(&amp;S):</translation>
+    </message>
+    <message>
+        <source>Organisation</source>
+        <translation>소속</translation>
+    </message>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>직함(&amp;T):</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>직함</translation>
+    </message>
+    <message>
+        <source>&amp;Phone:</source>
+        <translation>전화(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>전화</translation>
+    </message>
+    <message>
+        <source>&amp;E-mail:</source>
+        <translation>이메일(&amp;E):</translation>
+    </message>
+    <message>
+        <source>&amp;Web address:</source>
+        <translation>웹 주소(&amp;W):</translation>
+    </message>
+    <message>
+        <source>St&amp;reet:</source>
+        <translation>도로명 주소(&amp;R):</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>도로명 주소</translation>
+    </message>
+    <message>
+        <source>Cit&amp;y:</source>
+        <translation>도시(&amp;Y):</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>도시</translation>
+    </message>
+    <message>
+        <source>Reg&amp;ion:</source>
+        <translation>시/도(&amp;I):</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>시/도</translation>
+    </message>
+    <message>
+        <source>Postco&amp;de:</source>
+        <translation>우편번호(&amp;D):</translation>
+    </message>
+    <message>
+        <source>Postcode</source>
+        <translation>우편번호</translation>
+    </message>
+    <message>
+        <source>Co&amp;untry:</source>
+        <translation>국가(&amp;U):</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>국가</translation>
+    </message>
+    <message>
+        <source>&amp;Note:</source>
+        <translation>메모(&amp;N):</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>메모</translation>
+    </message>
+    <message>
+        <source>&amp;To:</source>
+        <translation>받는 사람(&amp;T):</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>받는 사람</translation>
+    </message>
+    <message>
+        <source>&amp;Subject:</source>
+        <translation>제목(&amp;S):</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>제목</translation>
+    </message>
+    <message>
+        <source>&amp;Body:</source>
+        <translation>본문(&amp;B):</translation>
+    </message>
+    <message>
+        <source>Body</source>
+        <translation>본문</translation>
+    </message>
+    <message>
+        <source>&amp;Number:</source>
+        <translation>번호(&amp;N):</translation>
+    </message>
+    <message>
+        <source>&amp;Message:</source>
+        <translation>메시지(&amp;M):</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>메시지</translation>
+    </message>
+    <message>
+        <source>&amp;Latitude:</source>
+        <translation>위도(&amp;L):</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>위도</translation>
+    </message>
+    <message>
+        <source>-90 to 90, such as 48.2082</source>
+        <translation>-90에서 90 사이, 예: 48.2082</translation>
+    </message>
+    <message>
+        <source>Lon&amp;gitude:</source>
+        <translation>경도(&amp;G):</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>경도</translation>
+    </message>
+    <message>
+        <source>-180 to 180, such as 16.3738</source>
+        <translation>-180에서 180 사이, 예: 16.3738</translation>
+    </message>
+    <message>
+        <source>La&amp;bel:</source>
+        <translation>이름표(&amp;B):</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>이름표</translation>
+    </message>
+    <message>
+        <source>&amp;Summary:</source>
+        <translation>제목(&amp;S):</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>제목</translation>
+    </message>
+    <message>
+        <source>S&amp;tarts:</source>
+        <translation>시작(&amp;T):</translation>
+    </message>
+    <message>
+        <source>Starts</source>
+        <translation>시작</translation>
+    </message>
+    <message>
+        <source>&amp;Ends:</source>
+        <translation>끝(&amp;E):</translation>
+    </message>
+    <message>
+        <source>Ends</source>
+        <translation>끝</translation>
+    </message>
+    <message>
+        <source>&amp;Place:</source>
+        <translation>장소(&amp;P):</translation>
+    </message>
+    <message>
+        <source>Times in &amp;UTC (else in this computer&apos;s time zone)</source>
+        <translation>UTC로 시간 쓰기(&amp;U) (아니면 이 컴퓨터의 시간대)</translation>
+    </message>
+    <message>
+        <source>Times in UTC</source>
+        <translation>UTC로 시간 쓰기</translation>
+    </message>
+    <message>
+        <source>&amp;Address:</source>
+        <translation>주소(&amp;A):</translation>
+    </message>
+    <message>
+        <source>Composed te&amp;xt:</source>
+        <translation>작성된 텍스트(&amp;X):</translation>
+    </message>
+    <message>
+        <source>Composed text</source>
+        <translation>작성된 텍스트</translation>
+    </message>
+    <message>
+        <source>Size of the code</source>
+        <translation>코드 크기</translation>
+    </message>
+    <message>
+        <source>What to know before OK</source>
+        <translation>확인 전에 알아 둘 점</translation>
+    </message>
+    <message>
+        <source>Times in &amp;UTC (else in %1)</source>
+        <translation>UTC로 시간 쓰기(&amp;U) (아니면 %1)</translation>
+    </message>
+    <message>
+        <source>C&amp;ompose…</source>
+        <translation>코드 작성(&amp;O)…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n bytes in this system&apos;s character set; a code of version %1 at level H.</source>
+        <translation>
+            <numerusform>이 시스템의 문자 집합으로 %n바이트, H 수준에서 버전 %1의 코드입니다.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 becomes &quot;%2&quot;: this system&apos;s character set lacks some of its characters.</source>
+        <translation>%1은(는) &quot;%2&quot;(으)로 바뀝니다: 이 시스템의 문자 집합에 없는 문자가 있습니다.</translation>
     </message>
 </context>
 <context>

@@ -28,7 +28,7 @@ needs() {
 
 # A screen reader's case runs inside a session bus of its own, which
 # dbus-run-session ends when the case ends.
-if [ "$case_name" = screen_reader ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
+if [[ $case_name = *screen_reader ]] && [ -z "${E2E_SESSION_BUS:-}" ]; then
     needs dbus-run-session
     E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -163,6 +163,27 @@ click_picture_in_weston() {
 wayland_paste() {
     XDG_RUNTIME_DIR="$work/run" timeout 5 wl-paste --no-newline --type "$1" >"$2" 2>/dev/null &&
         [ -s "$2" ]
+}
+
+# Starts the accessibility bus (in the case's own session bus) and sets the
+# program to join it as it starts, in English, with ~/temp made.
+start_accessibility_bus() {
+    [ -x /usr/libexec/at-spi-bus-launcher ] || needs at-spi-bus-launcher
+    needs dbus-send
+    # Debian's pyatspi is for the system's Python, which may not be the first on PATH.
+    python=/usr/bin/python3
+    "$python" -c 'import pyatspi' 2>/dev/null || needs pyatspi
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    pids+=($!)
+    # The program asks the session bus for the accessibility bus as it starts.
+    a11y_bus_up() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+    }
+    eventually a11y_bus_up || fail "at-spi-bus-launcher did not start: $(cat "$work/at-spi.log")"
+    mkdir -p "$home/temp"
+    # Qt joins the accessibility bus without waiting for a screen reader to ask.
+    program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANGUAGE=en)
 }
 
 # What the screen reader reads, through tests/e2e/screen_reader.py.
@@ -320,22 +341,7 @@ wayland_copy_picture)
     [ "$(cat "$work/clip.txt")" = "$initial_text" ] || fail "Ctrl+Shift+T copied '$(cat "$work/clip.txt")'"
     ;;
 screen_reader)
-    [ -x /usr/libexec/at-spi-bus-launcher ] || needs at-spi-bus-launcher
-    needs dbus-send
-    # Debian's pyatspi is for the system's Python, which may not be the first on PATH.
-    python=/usr/bin/python3
-    "$python" -c 'import pyatspi' 2>/dev/null || needs pyatspi
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
-    pids+=($!)
-    # The program asks the session bus for the accessibility bus as it starts.
-    a11y_bus_up() {
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-    }
-    eventually a11y_bus_up || fail "at-spi-bus-launcher did not start: $(cat "$work/at-spi.log")"
-    mkdir -p "$home/temp"
-    # Qt joins the accessibility bus without waiting for a screen reader to ask.
-    program_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANGUAGE=en)
+    start_accessibility_bus
     start_qrbmp
     find_window
     initial="QR Code of \"$initial_text\", 49 × 49 modules at 8 pixels"
@@ -360,6 +366,26 @@ screen_reader)
     focused_is() { [ "$(screen_reader focused)" = "$1" ]; }
     picture='ROLE_IMAGE | QR Code | QR Code of "read aloud", 25 × 25 modules at 8 pixels'
     eventually focused_is "$picture" || fail "after Tab Tab Tab the focus is on '$(screen_reader focused)'"
+    ;;
+compose_screen_reader)
+    # The compose dialog as a screen reader follows it from the keyboard: the
+    # kind, then the Wi-Fi page's fields, each by its name. (On Linux Qt names
+    # a combo box by its value, its label being a relation.)
+    start_accessibility_bus
+    program_env+=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+o
+    wait_for_dialog '^Compose a Code$'
+    focused_is() { [ "$(screen_reader focused)" = "$1" ]; }
+    eventually focused_is "ROLE_COMBO_BOX | Wi-Fi network | " ||
+        fail "the dialog opened with the focus on '$(screen_reader focused)'"
+    for field in "ROLE_TEXT | Network name | " "ROLE_COMBO_BOX | WPA, WPA2 or WPA3 | " "ROLE_TEXT | Password | " \
+        "ROLE_CHECK_BOX | Hidden network | "; do
+        xdotool key Tab
+        eventually focused_is "$field" || fail "Tab took the focus to '$(screen_reader focused)', not '$field'"
+    done
     ;;
 keyboard_menu)
     # Tab to the picture; its menu from the Menu key and from Shift+F10,
@@ -500,6 +526,35 @@ drop_code)
     sleep 1
     xdotool key Return
     eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
+    ;;
+compose_wifi)
+    # The compose dialog from the window's key, its Wi-Fi page filled from
+    # the keyboard, OK by Return; a second Return in the field makes the
+    # picture of the Wi-Fi text, escapes and all.
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8 LANGUAGE=en)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    cp "$output" "$work/before.bmp"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+o
+    wait_for_dialog '^Compose a Code$'
+    sleep 0.3
+    # The focus is on the kind, Wi-Fi network; Tab to its name.
+    xdotool key Tab
+    xdotool type --delay 15 'Cafe; Guest, "2:4"'
+    xdotool key Tab Tab
+    xdotool type --delay 15 'pass\word;1'
+    xdotool key Return
+    gone() { ! xdotool search --onlyvisible --name '^Compose a Code$' 2>/dev/null | grep -q .; }
+    eventually gone || fail "OK did not close the dialog"
+    sleep 0.5
+    cmp -s "$output" "$work/before.bmp" || fail "composing alone made a picture"
+    xdotool key Return
+    wifi='WIFI:T:WPA;S:Cafe\; Guest\, \"2\:4\";P:pass\\word\;1;;'
+    eventually decodes_to "$wifi" || fail "after OK and Enter the file holds '$(decoded)'"
+    cmp <(decoded) <(printf '%s' "$wifi") || fail "the file's code is not the Wi-Fi text byte for byte"
     ;;
 batch_dialog)
     needs xclip

@@ -21,6 +21,7 @@ FOLDERS = [  # from the bottom up
     "app/platform",
     "app/picture",
     "app/notice",
+    "app/compose",
     "app/reading",
     "app/export",
     "app/batch",
