@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 
 #include <windows.h>
+#undef ReplaceFile  // the system's, which windows.h names so; ours is the one declared
 
 #include <QDir>
 #include <QFileInfo>
