@@ -12,6 +12,7 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -391,6 +393,31 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_EQ(ReadFile(file), "old picture");
         EXPECT_EQ(Names(folder_), std::vector<std::string>{"picture.png"});
+    }
+}
+
+// A write that fails (past the limit on file sizes, as under `ulimit -f`)
+// says why and leaves no temporary file, named or not, whichever way the
+// file is placed; an old file stays as it was.
+TEST_F(FileReplacementTest, FailedWriteLeavesNoTemporary) {
+    const fs::path file = folder_ / "picture.png";
+    const std::string large(1 << 20, 'p');
+    for (const bool named : {false, true}) {
+        for (const Placing how : {Placing::Replace, Placing::Number}) {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed") +
+                         (how == Placing::Replace ? ", replacing" : ", numbering"));
+            WriteFile(file, "old picture");
+            const ChildOutcome outcome = RunInChild([&] {
+                if (named) RefuseUnnamedFiles();
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::printf("%s", PlaceIn(folder_, "picture.png", large, how).failure.c_str());
+            });
+            EXPECT_EQ(outcome.standardOutput, "File too large");
+            EXPECT_EQ(ReadFile(file), "old picture");
+            EXPECT_EQ(Names(folder_), std::vector<std::string>{"picture.png"});
+        }
     }
 }
 
