@@ -515,8 +515,8 @@ TEST_F(FileReplacementTest, NumbersOrRefusesWhatHoldsTheName) {
 }
 
 // Runs `place` in a child stopped at each of its system calls; when it is
-// about to make its first file whose name starts with ".qrbmp-" (openat
-// with O_CREAT), `plant` gets that very name first, as another user's
+// about to make its first name starting with ".qrbmp-" (openat with
+// O_CREAT, or linkat), `plant` gets that very name first, as another user's
 // program racing for it would. The child's output, and the names planted.
 std::pair<ChildOutcome, std::vector<std::string>> RaceForTemporaries(
     const std::function<void()>& place, const std::function<void(const std::string&)>& plant) {
@@ -545,12 +545,16 @@ std::pair<ChildOutcome, std::vector<std::string>> RaceForTemporaries(
         int deliver = 0;
         if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
             __ptrace_syscall_info call{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
-                call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == __NR_openat &&
-                (call.entry.args[2] & O_CREAT) != 0) {
+            const bool got = ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
+                             call.op == PTRACE_SYSCALL_INFO_ENTRY;
+            const bool makes =
+                got && ((call.entry.nr == __NR_openat && (call.entry.args[2] & O_CREAT) != 0) ||
+                        call.entry.nr == __NR_linkat);
+            if (makes) {
                 std::array<char, 256> name{};
                 std::ifstream in(memory, std::ios::binary);
-                in.seekg(static_cast<std::streamoff>(call.entry.args[1]));
+                in.seekg(static_cast<std::streamoff>(
+                    call.entry.nr == __NR_linkat ? call.entry.args[3] : call.entry.args[1]));
                 in.read(name.data(), name.size() - 1);
                 const std::string made(name.data());
                 if (made.starts_with(".qrbmp-") && planted.empty()) {
@@ -604,12 +608,23 @@ TEST_F(FileReplacementTest, AnotherUsersLinksInASharedFolderTakeNothingOver) {
     EXPECT_TRUE(fs::is_symlink(shared / "label.bmp"));
     EXPECT_EQ(ReadFile(precious), "precious");
 
-    for (const Placing how : {Placing::Number, Placing::Replace}) {
-        SCOPED_TRACE(how == Placing::Number ? "numbering" : "replacing");
+    const struct {
+        const char* name;
+        Placing how;
+        bool unnamed;  // the file system allows unnamed files: named only to be renamed
+        bool replaced;
+    } cases[] = {
+        {"a new file, numbering", Placing::Number, false, false},
+        {"a new file, replacing", Placing::Replace, false, false},
+        {"an old file replaced", Placing::Replace, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replaced) WriteFile(shared / "new.bmp", "old picture");
         const auto [outcome, planted] = RaceForTemporaries(
             [&] {
-                RefuseUnnamedFiles();  // so that the temporary file has a name
-                std::printf("%s", PlaceIn(shared, "new.bmp", "new picture", how).failure.c_str());
+                if (!c.unnamed) RefuseUnnamedFiles();
+                std::printf("%s", PlaceIn(shared, "new.bmp", "new picture", c.how).failure.c_str());
             },
             plantAs);
         EXPECT_EQ(outcome.exitStatus, 0);
