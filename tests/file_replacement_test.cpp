@@ -12,6 +12,7 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -394,6 +396,31 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
     }
 }
 
+// A write that fails (past the limit on file sizes, as under `ulimit -f`)
+// says why and leaves no temporary file, named or not, whichever way the
+// file is placed; an old file stays as it was.
+TEST_F(FileReplacementTest, FailedWriteLeavesNoTemporary) {
+    const fs::path file = folder_ / "picture.png";
+    const std::string large(1 << 20, 'p');
+    for (const bool named : {false, true}) {
+        for (const Placing how : {Placing::Replace, Placing::Number}) {
+            SCOPED_TRACE(std::string(named ? "named" : "unnamed") +
+                         (how == Placing::Replace ? ", replacing" : ", numbering"));
+            WriteFile(file, "old picture");
+            const ChildOutcome outcome = RunInChild([&] {
+                if (named) RefuseUnnamedFiles();
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::printf("%s", PlaceIn(folder_, "picture.png", large, how).failure.c_str());
+            });
+            EXPECT_EQ(outcome.standardOutput, "File too large");
+            EXPECT_EQ(ReadFile(file), "old picture");
+            EXPECT_EQ(Names(folder_), std::vector<std::string>{"picture.png"});
+        }
+    }
+}
+
 // Without an access control list to carry it, the mode is kept by itself: a
 // private file stays private whatever mode the umask gives a new file,
 // replaced by its path or by its name in an open folder.
@@ -488,8 +515,8 @@ TEST_F(FileReplacementTest, NumbersOrRefusesWhatHoldsTheName) {
 }
 
 // Runs `place` in a child stopped at each of its system calls; when it is
-// about to make its first file whose name starts with ".qrbmp-" (openat
-// with O_CREAT), `plant` gets that very name first, as another user's
+// about to make its first name starting with ".qrbmp-" (openat with
+// O_CREAT, or linkat), `plant` gets that very name first, as another user's
 // program racing for it would. The child's output, and the names planted.
 std::pair<ChildOutcome, std::vector<std::string>> RaceForTemporaries(
     const std::function<void()>& place, const std::function<void(const std::string&)>& plant) {
@@ -518,12 +545,16 @@ std::pair<ChildOutcome, std::vector<std::string>> RaceForTemporaries(
         int deliver = 0;
         if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
             __ptrace_syscall_info call{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
-                call.op == PTRACE_SYSCALL_INFO_ENTRY && call.entry.nr == __NR_openat &&
-                (call.entry.args[2] & O_CREAT) != 0) {
+            const bool got = ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) > 0 &&
+                             call.op == PTRACE_SYSCALL_INFO_ENTRY;
+            const bool makes =
+                got && ((call.entry.nr == __NR_openat && (call.entry.args[2] & O_CREAT) != 0) ||
+                        call.entry.nr == __NR_linkat);
+            if (makes) {
                 std::array<char, 256> name{};
                 std::ifstream in(memory, std::ios::binary);
-                in.seekg(static_cast<std::streamoff>(call.entry.args[1]));
+                in.seekg(static_cast<std::streamoff>(
+                    call.entry.nr == __NR_linkat ? call.entry.args[3] : call.entry.args[1]));
                 in.read(name.data(), name.size() - 1);
                 const std::string made(name.data());
                 if (made.starts_with(".qrbmp-") && planted.empty()) {
@@ -577,12 +608,23 @@ TEST_F(FileReplacementTest, AnotherUsersLinksInASharedFolderTakeNothingOver) {
     EXPECT_TRUE(fs::is_symlink(shared / "label.bmp"));
     EXPECT_EQ(ReadFile(precious), "precious");
 
-    for (const Placing how : {Placing::Number, Placing::Replace}) {
-        SCOPED_TRACE(how == Placing::Number ? "numbering" : "replacing");
+    const struct {
+        const char* name;
+        Placing how;
+        bool unnamed;  // the file system allows unnamed files: named only to be renamed
+        bool replaced;
+    } cases[] = {
+        {"a new file, numbering", Placing::Number, false, false},
+        {"a new file, replacing", Placing::Replace, false, false},
+        {"an old file replaced", Placing::Replace, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.replaced) WriteFile(shared / "new.bmp", "old picture");
         const auto [outcome, planted] = RaceForTemporaries(
             [&] {
-                RefuseUnnamedFiles();  // so that the temporary file has a name
-                std::printf("%s", PlaceIn(shared, "new.bmp", "new picture", how).failure.c_str());
+                if (!c.unnamed) RefuseUnnamedFiles();
+                std::printf("%s", PlaceIn(shared, "new.bmp", "new picture", c.how).failure.c_str());
             },
             plantAs);
         EXPECT_EQ(outcome.exitStatus, 0);

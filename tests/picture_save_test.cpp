@@ -1,8 +1,10 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -13,12 +15,15 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "CannotRun.h"
 #include "FileDialog.h"
 #include "FormTest.h"
 #include "Picture.h"
@@ -391,6 +396,45 @@ TEST_F(PictureSaveTest, FailedSaveShowsTheReasonAndKeepsTheOldFile) {
         EXPECT_EQ(Written().text, "carries on");
         QFile::remove(saved);
     }
+}
+
+// Saving into a sticky folder anyone may write, to a path through a folder
+// link another user (nobody) made there to root's private folder, is
+// refused with the reason, as the kernel's link rule would refuse it: the
+// private folder gets nothing. The kernel's own rule is off, as on many
+// systems, so that it is the program that refuses.
+TEST_F(PictureSaveTest, RefusesAnotherUsersFolderLinkOnThePath) {
+    if (geteuid() != 0) CANNOT_RUN_HERE("making another user's link needs root");
+    const char* const rule = "/proc/sys/fs/protected_symlinks";
+    std::string kept;
+    std::ifstream(rule) >> kept;
+    if (kept.empty() || !(std::ofstream(rule) << 0 << std::flush)) {
+        CANNOT_RUN_HERE("fs.protected_symlinks cannot be set here");
+    }
+    const auto restore = qScopeGuard([&] { std::ofstream(rule) << kept; });
+    const std::filesystem::path shared = (home_ / "shared");
+    const std::filesystem::path own = (home_ / "private");
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, static_cast<std::filesystem::perms>(01777));
+    std::filesystem::create_directory(own);
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+    // By a relative name: the folders above may be closed to nobody.
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        _exit(chdir(shared.c_str()) == 0 && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                      setuid(kNobody) == 0 && symlink("../private", "docs") == 0
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "nobody made no link";
+
+    const QString path = QString::fromStdString((shared / "docs" / "x.png").string());
+    EXPECT_EQ(AnswerErrorBox([&] { SaveWith(kSave, path); }),
+              QString("Could not save %1: A link another user made in a shared folder").arg(path));
+    EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "FileReplacement.h"
+
 TDragFiles::TDragFiles() = default;
 TDragFiles::~TDragFiles() = default;
 
@@ -19,13 +21,10 @@ QString TDragFiles::Write(const QString& name, std::span<const std::uint8_t> byt
     if (drag > 2) QDir(root_->filePath(QString::number(drag - 2))).removeRecursively();
     const QString folder = root_->filePath(QString::number(drag));
     if (!QDir().mkdir(folder)) return {};
-    QFile file(folder + '/' + name);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        file.remove();
-        return {};
-    }
-    return file.fileName();
+    OutputFolder files(QFile::encodeName(folder).toStdString());
+    const Placement placed = files.Place(
+        QFile::encodeName(name).toStdString(),
+        std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Placing::Number);
+    if (!placed.failure.empty()) return {};
+    return folder + '/' + QFile::decodeName(placed.name.c_str());
 }

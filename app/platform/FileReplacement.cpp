@@ -3,228 +3,33 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "PathWalk.h"
+#include "PendingTemporaries.h"
 
-ReplaceFailure SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error)).toStdString();
-}
+namespace {
 
 ReplaceFailure NotARegularFile() {
     return QCoreApplication::translate("FileReplacement", "Not a regular file").toStdString();
 }
 
-ReplaceFailure PlantedLink() {
-    return QCoreApplication::translate("FileReplacement",
-                                       "A link another user made in a shared folder")
-        .toStdString();
-}
-
 ReplaceFailure NameIsALink() {
     return QCoreApplication::translate("FileReplacement", "The name is held by a link")
         .toStdString();
-}
-
-// A descriptor, closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    // Takes `fd` in place of the one held.
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    // Closes now; false when closing reports an error (a late write failure).
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Whether following the link `link` (its status) found in `folder` is what
-// the kernel's fs.protected_symlinks rule allows: in a sticky folder anyone
-// may write, only a link of the user's own or of the folder's owner.
-ReplaceFailure MayFollow(int folder, const struct stat& link) {
-    struct stat folderStatus {};
-    if (fstat(folder, &folderStatus) != 0) return SystemReason(errno);
-    const bool shared =
-        (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
-    if (shared && link.st_uid != geteuid() && link.st_uid != folderStatus.st_uid) {
-        return PlantedLink();
-    }
-    return {};
-}
-
-// A path's last folder, open, and its last name.
-struct Resolved {
-    Descriptor folder;
-    std::string name;
-};
-
-// What a path names: a file (which may be missing) in a folder, or a folder.
-enum class PathTo { File, Folder };
-
-// Walks `path` one name at a time from an open folder, following links as
-// MayFollow allows, the last name's too. A file's last name may be missing
-// and is left in `out.name`; every folder on the way must be there. A
-// folder's last name is opened too, and `out.name` stays empty.
-ReplaceFailure Resolve(const std::string& path, PathTo what, Resolved& out) {
-    constexpr int kMostLinks = 40;  // as the kernel allows
-    std::deque<std::string> names;
-    const auto push = [&](const std::string& text) {
-        std::vector<std::string> parts;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t slash = std::min(text.find('/', at), text.size());
-            parts.push_back(text.substr(at, slash - at));
-            at = slash + 1;
-        }
-        names.insert(names.begin(), parts.begin(), parts.end());
-    };
-    if (path.empty()) return SystemReason(ENOENT);
-    out.folder.Reset(open(path.starts_with('/') ? "/" : ".", kFolderFlags));
-    if (out.folder.get() < 0) return SystemReason(errno);
-    push(path);
-    int links = 0;
-    while (!names.empty()) {
-        std::string name = std::move(names.front());
-        names.pop_front();
-        const bool last = what == PathTo::File &&
-                          std::ranges::all_of(names, [](const auto& n) { return n.empty(); });
-        if (name.empty() || name == ".") {
-            if (last) return SystemReason(EISDIR);
-            continue;
-        }
-        if (name.size() > NAME_MAX) return SystemReason(ENAMETOOLONG);
-        struct stat status {};
-        if (fstatat(out.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT && last) {
-                out.name = std::move(name);
-                return {};
-            }
-            return SystemReason(errno);
-        }
-        if (S_ISLNK(status.st_mode)) {
-            if (++links > kMostLinks) return SystemReason(ELOOP);
-            if (ReplaceFailure refused = MayFollow(out.folder.get(), status); !refused.empty()) {
-                return refused;
-            }
-            std::vector<char> linked(static_cast<std::size_t>(PATH_MAX) + 1);
-            const ssize_t length =
-                readlinkat(out.folder.get(), name.c_str(), linked.data(), linked.size());
-            if (length < 0) return SystemReason(errno);
-            if (static_cast<std::size_t>(length) >= linked.size()) {
-                return SystemReason(ENAMETOOLONG);
-            }
-            const std::string to(linked.data(), static_cast<std::size_t>(length));
-            if (to.starts_with('/')) {
-                out.folder.Reset(open("/", kFolderFlags));
-                if (out.folder.get() < 0) return SystemReason(errno);
-            }
-            push(to);
-            continue;
-        }
-        if (last) {
-            out.name = std::move(name);
-            return {};
-        }
-        if (!S_ISDIR(status.st_mode)) return SystemReason(ENOTDIR);
-        const int next = openat(out.folder.get(), name.c_str(), kFolderFlags);
-        if (next < 0) return SystemReason(errno);
-        out.folder.Reset(next);
-    }
-    if (what == PathTo::File) return SystemReason(EISDIR);
-    return {};
-}
-
-// The temporary files with a name, for the signal handler to remove: a slot
-// is taken before the file is made, and given back once it has gone or has
-// its own name.
-constexpr std::size_t kTemporaryNameBytes = 32;
-constexpr int kFreeSlot = -1, kTakenSlot = -2;
-struct PendingTemporary {
-    std::atomic<int> folder{kFreeSlot};
-    std::array<char, kTemporaryNameBytes> name{};
-};
-std::array<PendingTemporary, 256> pending;
-
-constexpr std::array kEndingSignals = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
-
-extern "C" void RemoveTemporariesAndEnd(int signal) {
-    for (PendingTemporary& slot : pending) {
-        const int folder = slot.folder.load(std::memory_order_acquire);
-        if (folder >= 0) unlinkat(folder, slot.name.data(), 0);
-    }
-    ::signal(signal, SIG_DFL);
-    raise(signal);  // delivered when the handler returns, to end the program as it would have
-}
-
-// Makes the ending signals that would end the program remove the temporary
-// files first; handlers the program set itself are left alone. Once, for
-// good: the handler ends the program as the default would.
-void RemoveTemporariesOnEndingSignals() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int signal : kEndingSignals) {
-            struct sigaction previous {};
-            sigaction(signal, nullptr, &previous);
-            if (previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO) != 0) continue;
-            struct sigaction handler {};
-            handler.sa_handler = RemoveTemporariesAndEnd;
-            sigemptyset(&handler.sa_mask);
-            for (const int other : kEndingSignals) sigaddset(&handler.sa_mask, other);
-            sigaction(signal, &handler, nullptr);
-        }
-    });
-}
-
-// Takes a slot in `pending` for the hidden name `name` in `folder`, before
-// the file is made: from then on the handler removes it.
-PendingTemporary* Pend(int folder, const std::array<char, kTemporaryNameBytes>& name) {
-    for (;;) {
-        for (PendingTemporary& slot : pending) {
-            int free = kFreeSlot;
-            if (slot.folder.compare_exchange_strong(free, kTakenSlot)) {
-                slot.name = name;
-                slot.folder.store(folder, std::memory_order_release);
-                return &slot;
-            }
-        }
-        std::this_thread::yield();
-    }
-}
-
-// Gives the slot back, once its file has gone or has its own name.
-void Unpend(PendingTemporary*& slot) {
-    if (slot != nullptr) slot->folder.store(kFreeSlot, std::memory_order_release);
-    slot = nullptr;
 }
 
 // The temporary file in the folder: unnamed where the file system allows,

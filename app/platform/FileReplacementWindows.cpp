@@ -4,11 +4,14 @@
 #include "FileReplacement.h"
 
 #include <windows.h>
+#undef ReplaceFile  // the system's, which windows.h names so; ours is the one declared
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -39,8 +42,22 @@ Placement Failed(ReplaceFailure failure) {
 
 }  // namespace
 
+ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes) {
+    QSaveFile out(QString::fromStdString(path));
+    bool whole = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (std::size_t done = 0; whole && done < bytes.size();) {
+        const qint64 written =
+            out.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
+        whole = written > 0;
+        done += whole ? static_cast<std::size_t>(written) : 0;
+    }
+    if (whole && out.commit()) return {};
+    return out.errorString().toStdString();
+}
+
 OutputFolder::OutputFolder(const std::string& path) : path_(path) {
-    if (!QFileInfo(PathOf(path)).isDir()) failure_ = "Not a directory";
+    const QFileInfo folder(PathOf(path));
+    if (!folder.isDir()) failure_ = std::strerror(folder.exists() ? ENOTDIR : ENOENT);
 }
 
 OutputFolder::OutputFolder(int descriptor, ReplaceFailure failure)
@@ -59,41 +76,47 @@ Placement OutputFolder::Place(const std::string& name,
     if (!failure_.empty()) return Failed(failure_);
     const QDir folder(PathOf(path_));
     if (how == Placing::Replace) {
-        QSaveFile out(folder.filePath(PathOf(name)));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            return Failed(out.errorString().toStdString());
-        }
-        if (ReplaceFailure failure = WriteWhole(out, pieces); !failure.empty())
-            return Failed(failure);
-        if (!out.commit()) return Failed(out.errorString().toStdString());
+        std::string bytes;
+        for (const auto piece : pieces) bytes.append(piece.begin(), piece.end());
+        ReplaceFailure failure =
+            ReplaceFile(QDir(PathOf(path_)).filePath(PathOf(name)).toStdString(),
+                        std::span(bytes.data(), bytes.size()));
+        if (!failure.empty()) return Failed(std::move(failure));
         return {.name = name, .failure = {}, .refused = false};
     }
-    QTemporaryFile out(folder.filePath(QStringLiteral(".qrbmp-XXXXXXXXXXXX.part")));
-    if (!out.open()) return Failed(out.errorString().toStdString());
-    if (ReplaceFailure failure = WriteWhole(out, pieces); !failure.empty()) return Failed(failure);
-    if (!out.flush()) return Failed(out.errorString().toStdString());
-    const QString temporary = QDir::toNativeSeparators(out.fileName());
+    // A new file under a hidden name of its own; removed unless it was moved.
+    QFile out;
+    for (int attempt = 0; !out.isOpen(); ++attempt) {
+        out.setFileName(
+            folder.filePath(QStringLiteral(".qrbmp-%1.part")
+                                .arg(QRandomGenerator::system()->generate64() & 0xFFFF'FFFF'FFFFULL,
+                                     12, 16, QLatin1Char('0'))));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+            (attempt > 100 || !out.exists())) {
+            return Failed(out.errorString().toStdString());
+        }
+    }
+    ReplaceFailure failure = WriteWhole(out, pieces);
     out.close();
-    for (unsigned number = 1; number < 1000000; ++number) {
+    if (failure.empty() && out.error() != QFileDevice::NoError) {
+        failure = out.errorString().toStdString();
+    }
+    const QString temporary = QDir::toNativeSeparators(out.fileName());
+    for (unsigned number = 1; failure.empty() && number < 1000000; ++number) {
         const std::string placed = number == 1 ? name : Numbered(name, number);
         const QString target = QDir::toNativeSeparators(folder.filePath(PathOf(placed)));
         if (MoveFileExW(reinterpret_cast<LPCWSTR>(temporary.utf16()),
                         reinterpret_cast<LPCWSTR>(target.utf16()), MOVEFILE_WRITE_THROUGH)) {
-            out.setAutoRemove(false);
             return {.name = placed, .failure = {}, .refused = false};
         }
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-            return Failed(qt_error_string(static_cast<int>(error)).toStdString());
+            failure = qt_error_string(static_cast<int>(error)).toStdString();
         }
     }
-    return Failed("File exists");
+    out.remove();
+    if (!failure.empty()) return Failed(failure);
+    return Failed(std::strerror(EEXIST));
 }
 
 ReplaceFailure OutputFolder::Sync() const { return failure_; }
-
-ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes) {
-    const QFileInfo file(PathOf(path));
-    OutputFolder folder(file.absolutePath().toStdString());
-    return folder.Place(file.fileName().toStdString(), bytes, Placing::Replace).failure;
-}

@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>The name is held by a link</source>
-        <translation type="unfinished"></translation>
+        <translation>이 이름은 링크가 차지하고 있습니다</translation>
     </message>
 </context>
 <context>
