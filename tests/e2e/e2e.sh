@@ -350,7 +350,7 @@ screen_reader)
     echo "the accessible tree:"
     cat "$work/tree"
     for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
-        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
+        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | Generate QR Code | Makes the QR Code of the text, as Enter does" \
         "ROLE_IMAGE | QR Code | $initial | focusable | ShowMenu"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
