@@ -2,7 +2,9 @@
 // the decoder's (CodeReadingZXing.cpp, or CodeReadingUnavailable.cpp where
 // the build has no ZXing).
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QStorageInfo>
 #include <algorithm>
 
 #include "AnsiText.h"
@@ -30,6 +32,12 @@ CodeReading Read(QImageReader& reader) {
 }  // namespace
 
 CodeReading ReadQrCodeFile(const QString& file) {
+    const QByteArray fileSystem = QStorageInfo(file).fileSystemType();
+    if (!QFileInfo(file).isFile() || fileSystem == "proc" || fileSystem == "sysfs") {
+        CodeReading refused;
+        refused.notRegularFile = true;
+        return refused;
+    }
     QImageReader reader(file);
     return Read(reader);
 }
