@@ -10,7 +10,8 @@
     screen_reader.py focused      role | name | description of the object
                                   that has the focus
     screen_reader.py note         the note showing (the showing object of role
-                                  notification): "name | x y width height"
+                                  notification, or tool tip):
+                                  "name | x y width height"
                                   on the screen; fails while none shows
     screen_reader.py extents ROLE NAME
                                   "x y width height" on the screen of the
@@ -134,7 +135,7 @@ def main():
     elif sys.argv[1:] == ["note"]:
         found = find(
             app,
-            lambda a: a.getRole() == pyatspi.ROLE_NOTIFICATION
+            lambda a: a.getRole() in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_TOOL_TIP)
             and a.getState().contains(pyatspi.STATE_SHOWING),
         )
         if found is None:
