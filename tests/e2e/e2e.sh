@@ -29,7 +29,7 @@ needs() {
 # A screen reader's case runs inside a session bus of its own, which
 # dbus-run-session ends when the case ends.
 case $case_name in
-*screen_reader | notes_after_copies | notes_after_readings | shown_in_part) reads_aloud=1 ;;
+*screen_reader | notes_after_copies | notes_after_readings | shown_in_part | wayland_notes) reads_aloud=1 ;;
 *) reads_aloud=0 ;;
 esac
 if [ "$reads_aloud" = 1 ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
@@ -144,13 +144,16 @@ start_weston() {
     platform=wayland
 }
 
+# The side of the picture's first finder pattern on weston's screen, in
+# device pixels: 7 modules of 8 px, at the scale the case sets.
+weston_finder=56
 # Clicks BUTTON at OFFSET px right and down of the top-left corner of the
 # picture shown in weston, wherever weston placed the window. (mousemove
 # --sync waits for a move: each click needs another OFFSET.)
 click_picture_in_weston() {
     local corner
-    eventually "$xtool" finder "$weston_window" 56 >/dev/null || fail "no picture on weston's screen"
-    read -r -a corner < <("$xtool" finder "$weston_window" 56)
+    eventually "$xtool" finder "$weston_window" "$weston_finder" >/dev/null || fail "no picture on weston's screen"
+    read -r -a corner < <("$xtool" finder "$weston_window" "$weston_finder")
     # weston's window (800 x 600) lies at the top-left of the X screen
     # (1024 x 768). The pointer leaves it and comes back: weston follows the
     # pointer only from its entering the window, which it misses when the
@@ -801,6 +804,39 @@ error_box_keys)
     xdotool key ctrl+a 5
     eventually bash -c "[ \$(stat -c %s '$output') -eq $((245 * 736 + 54)) ]" ||
         fail "the window did not take the keys back after the box"
+    ;;
+wayland_notes)
+    # On Wayland: Copy Picture from the menu shows its note, and at a scale
+    # of 1.5 every 3 px module is 4 device pixels.
+    start_accessibility_bus
+    mkdir -p "$home/temp"
+    start_weston
+    program_env+=(LANGUAGE=en QT_SCALE_FACTOR=1.5)
+    weston_finder=84
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    # A loaded machine may open the menu late: the user tries again.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 3 $((38 + 2 * attempt))
+        sleep "0.$attempt"
+        xdotool key Down Return
+        soon note_is 'Picture copied' && break
+        xdotool key Escape
+    done
+    note_is 'Picture copied' || fail "Copy Picture from the menu showed the note '$(note_text)'"
+    # Size 3, typed into the size box.
+    click_picture_in_weston 1 60
+    xdotool key --clearmodifiers Tab Tab ctrl+a 3
+    eventually bash -c "[ \$(stat -c %s '$output') -eq $((147 * 444 + 54)) ]" || fail "no 3 px picture"
+    eventually "$xtool" finder "$weston_window" 28 >/dev/null || fail "no finder pattern of 4 px modules on weston's screen"
+    read -r left top < <("$xtool" finder "$weston_window" 28)
+    for y in $((top + 1)) $((top + 14)) $((top + 100)); do
+        runs=$("$xtool" row "$weston_window" "$y") || fail "row $y holds no code"
+        for run in $runs; do
+            [ $((run % 4)) -eq 0 ] || fail "row $y has a run of $run device pixels: $runs"
+        done
+    done
     ;;
 batch_dialog)
     needs xclip
