@@ -185,6 +185,24 @@ TEST_F(CodeIntakeTest, DroppedFilesAreRead) {
     EXPECT_EQ(form_->Edit1->Text(), "before");
     EXPECT_EQ(NoticeShown(), "The picture could not be read");
 
+    // A drop from another program: the window is activated as the reading
+    // ends (a window manager does so later, as the note shows); the note of
+    // two codes stays.
+    QTemporaryDir two;
+    const QString codes = two.filePath("two codes.png");
+    ASSERT_TRUE(Codes({"the smaller code", "the larger code"}).save(codes));
+    QMimeData twoData;
+    twoData.setUrls({QUrl::fromLocalFile(codes)});
+    ASSERT_TRUE(Read([&] { Drop(form_.get(), &twoData); }));
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent activation(type);
+        QApplication::sendEvent(form_.get(), &activation);
+    }
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(form_->Edit1, &focus);
+    EXPECT_EQ(form_->Edit1->Text(), "the larger code");
+    EXPECT_EQ(NoticeShown(), "2 QR Codes found; the largest was read");
+
     QMimeData text;
     text.setText(" and dropped text");
     form_->Edit1->SetText("typed");
