@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <qrencode.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -280,6 +281,10 @@ TEST_F(CodeIntakeTest, OnlyRegularFilesAreRead) {
     ASSERT_TRUE(QFile::link("/proc/self/status", proc));
     const QString directory = folder.filePath("folder.png");
     ASSERT_TRUE(QDir().mkdir(directory));
+    // Opening the FIFO on the GUI thread would wait for good: the alarm
+    // ends the test instead.
+    alarm(30);
+    const auto disarm = qScopeGuard([] { alarm(0); });
     for (const QString& file : {fifo, device, proc, directory}) {
         SCOPED_TRACE(file.toStdString());
         form_->Edit1->SetText("before");
