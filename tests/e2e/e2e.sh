@@ -662,7 +662,8 @@ notes_after_copies)
     eventually note_is 'Picture copied' || fail "a click on Copy Picture showed the note '$(note_text)'"
     # The shortcut twice, two seconds apart: the note stays, for its whole
     # time from the second (4 s), though 5 s have passed since the first.
-    soon bash -c "! $python $(dirname "$0")/screen_reader.py note >/dev/null 2>&1" || true
+    note_gone() { ! screen_reader note >/dev/null; }
+    eventually note_gone || fail "the click's note never went"
     xdotool mousemove 1000 700
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers ctrl+shift+c
