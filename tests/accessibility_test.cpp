@@ -153,6 +153,8 @@ TEST_F(AccessibilityTest, SizeBoxIsAComboBoxWithItsListOfSizes) {
         QStringList marked;
         for (int i = 0; i < list->childCount(); ++i) {
             if (list->child(i)->state().selected) marked << list->child(i)->text(QAccessible::Name);
+            // The hidden list's items never claim the focus the text has.
+            EXPECT_FALSE(list->child(i)->state().focused) << i + 1;
         }
         return marked;
     };

@@ -149,8 +149,10 @@ private:
         QAbstractItemView* const list = box_->view();
         const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(),
                                                          box_->rootModelIndex());
+        // Selected, not made the list's current item: a hidden list's current
+        // item would be reported as having the focus.
         if (current.isValid()) {
-            list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+            list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
         } else {
             list->selectionModel()->clearSelection();
         }
