@@ -35,8 +35,9 @@ packages=(
   # a print server of the tests' own, with a queue that refuses jobs, and
   # CUPS's library for the print test to ask it
   cups-daemon cups-client libcups2-dev
-  # end-to-end tests in a real X server, and its clipboard
-  xvfb xdotool libx11-dev xclip
+  # end-to-end tests in a real X server, and its clipboard; xprop reads the
+  # size hints a window manager would honour
+  xvfb xdotool libx11-dev xclip x11-utils
   # ... and in a Wayland compositor, and its clipboard
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client

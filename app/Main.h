@@ -3,6 +3,9 @@
 // Classes: TForm1 (this window) holds the controls its form resource Main.ui
 // creates: the image area Image1 above, and in the strip Panel1 below it the
 // text Edit1, the pixel size ComboBox_PixelSize and the button Button1.
+// Over the image area's free part lie the notes (Notice1, Notice.h), and in
+// its bottom-right corner, while the picture is larger than the area, the
+// sign Label_ShownInPart.
 //
 // A request: Enter in Edit1, a click on Button1, a new size in
 // ComboBox_PixelSize, or the window being shown, calls RequestQRCode, which
@@ -26,12 +29,14 @@
 // TComposeDialog (ComposeDialog.h), which fills Edit1 as a paste does.
 #pragma once
 
+#include <QLabel>
 #include <cstdint>
 #include <optional>
 
 #include "ComboBox.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "Notice.h"
 #include "Picture.h"
 #include "Streams.h"
 
@@ -45,6 +50,8 @@ public:  // published: made from the form resource
     TEdit* Edit1;
     TButton* Button1;
     TComboBox* ComboBox_PixelSize;
+    TNoticeStrip* Notice1;
+    QLabel* Label_ShownInPart;
 
     explicit TForm1(TComponent* Owner);
 
@@ -66,9 +73,17 @@ public:  // published: made from the form resource
     // after a delivery that raised (a picture of size 0).
     const PictureRecord* LastPicture() const { return picture_ ? &*picture_ : nullptr; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Generates from the current text and pixel size.
     void RequestQRCode();
+    // Whether the picture shown is larger than Image1.
+    bool ShownInPart();
+    // Shows Label_ShownInPart in Image1's bottom-right corner while the
+    // picture is shown in part.
+    void PlaceShownInPart();
 
     TMemoryStream* BmpStream;  // owned; created by the first delivery, destroyed by FormDestroy
     THeapAtRest* heap_;        // owned by the form

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "ChildProcess.h"
@@ -37,7 +38,7 @@ TEST_F(AccessibilityTest, WindowAndFieldsAreNamedAndKeepTheirTexts) {
     } cases[] = {
         {form_->Edit1, "Text to encode", kWebAddress.c_str()},
         {form_->ComboBox_PixelSize, "Pixel size", "8"},
-        {form_->Button1, "QR Code 생성", nullptr},
+        {form_->Button1, "Generate QR Code", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +133,7 @@ TEST_F(AccessibilityTest, SizeBoxIsAComboBoxWithItsListOfSizes) {
     EXPECT_TRUE(box->state().expandable);
     EXPECT_FALSE(box->state().expanded);
 
-    ASSERT_EQ(box->childCount(), 1) << "the list only: the text field is the box itself";
+    ASSERT_EQ(box->childCount(), 2) << "the list and the text field";
     QAccessibleInterface* const list = box->child(0);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(box->indexOfChild(list), 0);
@@ -140,6 +141,48 @@ TEST_F(AccessibilityTest, SizeBoxIsAComboBoxWithItsListOfSizes) {
     QStringList sizes;
     for (int i = 0; i < list->childCount(); ++i) sizes << list->child(i)->text(QAccessible::Name);
     EXPECT_EQ(sizes, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    QAccessibleInterface* const field = box->child(1);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(box->indexOfChild(field), 1);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    ASSERT_NE(field->textInterface(), nullptr);
+
+    // The value, the item marked selected and the field's text follow the
+    // size, typed or chosen; with no size there is no value and no item.
+    const auto selected = [&] {
+        QStringList marked;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->state().selected) marked << list->child(i)->text(QAccessible::Name);
+            // The hidden list's items never claim the focus the text has.
+            EXPECT_FALSE(list->child(i)->state().focused) << i + 1;
+        }
+        return marked;
+    };
+    QAccessibleValueInterface* const value = box->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue(), 1);
+    EXPECT_EQ(value->maximumValue(), 10);
+    const struct {
+        std::function<void()> act;
+        QVariant value;
+        QStringList marked;
+        const char* text;
+    } steps[] = {
+        {[] {}, 8, {"8"}, "8"},
+        {[&] { form_->ComboBox_PixelSize->SetItemIndex(2); }, 3, {"3"}, "3"},
+        {[&] { value->setCurrentValue(5); }, 5, {"5"}, "5"},
+        {[&] { BackspaceInTheSizeField(); }, QVariant(), {}, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        step.act();
+        EXPECT_EQ(value->currentValue(), step.value);
+        EXPECT_EQ(selected(), step.marked);
+        QAccessibleTextInterface* const text = field->textInterface();
+        EXPECT_EQ(text->text(0, text->characterCount()), step.text);
+    }
+    EXPECT_EQ(form_->ComboBox_PixelSize->ItemIndex(), -1);
+    form_->ComboBox_PixelSize->SetItemIndex(7);
 
     QAccessibleActionInterface* const actions = box->actionInterface();
     ASSERT_NE(actions, nullptr);

@@ -2,18 +2,23 @@
 // and with text, and what the notice says.
 #include <gtest/gtest.h>
 #include <qrencode.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <clocale>
 #include <memory>
 #include <string>
 
@@ -44,6 +49,25 @@ QImage Codes(const std::vector<std::string>& texts, int module = 3) {
         }
         left += (code->width + 8) * module;
         ++module;
+    }
+    return image;
+}
+
+// The code of `bytes`, bytes as they are (8-bit mode), with a quiet zone.
+QImage ByteCode(const std::string& bytes, int module = 4) {
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeData(static_cast<int>(bytes.size()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_M),
+        &QRcode_free);
+    const int side = (code->width + 8) * module;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < code->width; ++y) {
+        for (int x = 0; x < code->width; ++x) {
+            if (code->data[y * code->width + x] & 1)
+                painter.fillRect((x + 4) * module, (y + 4) * module, module, module, Qt::black);
+        }
     }
     return image;
 }
@@ -162,6 +186,24 @@ TEST_F(CodeIntakeTest, DroppedFilesAreRead) {
     EXPECT_EQ(form_->Edit1->Text(), "before");
     EXPECT_EQ(NoticeShown(), "The picture could not be read");
 
+    // A drop from another program: the window is activated as the reading
+    // ends (a window manager does so later, as the note shows); the note of
+    // two codes stays.
+    QTemporaryDir two;
+    const QString codes = two.filePath("two codes.png");
+    ASSERT_TRUE(Codes({"the smaller code", "the larger code"}).save(codes));
+    QMimeData twoData;
+    twoData.setUrls({QUrl::fromLocalFile(codes)});
+    ASSERT_TRUE(Read([&] { Drop(form_.get(), &twoData); }));
+    for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent activation(type);
+        QApplication::sendEvent(form_.get(), &activation);
+    }
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(form_->Edit1, &focus);
+    EXPECT_EQ(form_->Edit1->Text(), "the larger code");
+    EXPECT_EQ(NoticeShown(), "2 QR Codes found; the largest was read");
+
     QMimeData text;
     text.setText(" and dropped text");
     form_->Edit1->SetText("typed");
@@ -189,6 +231,69 @@ TEST_F(CodeIntakeTest, ALargePhotoDoesNotHoldTheWindowUp) {
     ASSERT_TRUE(Read([&] { Paste(); }));
     EXPECT_EQ(form_->Edit1->Text(), "in a large photo");
     EXPECT_GT(turns, 2) << "the event loop stood still while the photo was read";
+}
+
+// A code whose bytes the field cannot give back leaves the field alone and
+// says why: a NUL would cut the text there, and bytes that are no text in
+// the locale's set would come back as others. Text in another set goes in,
+// with a note that the new picture holds other bytes.
+TEST_F(CodeIntakeTest, ACodeIsNeverChangedSilently) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const auto restore = qScopeGuard([] { std::setlocale(LC_ALL, ""); });
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;  // in the field afterwards
+        const char* notice;
+    } cases[] = {
+        {"NUL", std::string("\x41\x00\xFF\xFE\x80\x42", 6), "typed",
+         "This QR Code holds binary data (6 bytes) that the text field cannot hold"},
+        {"no text", "\x41\xFF\xFE\x80\x42", "typed",
+         "This QR Code holds binary data (5 bytes) that the text field cannot hold"},
+        {"a NUL alone", std::string("ab\0cd", 5), "typed",
+         "This QR Code holds binary data (5 bytes) that the text field cannot hold"},
+        {"UTF-8", "한글 and ASCII", "한글 and ASCII", "QR Code read: Enter makes its picture"},
+        {"Latin-1", "caf\xE9 cr\xE8me", "café crème",
+         "QR Code read: its text goes into the new picture in your character set, not in the "
+         "code's own bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_->Edit1->SetText("typed");
+        QApplication::clipboard()->setImage(ByteCode(c.bytes));
+        ASSERT_TRUE(Read([&] { Paste(); }));
+        EXPECT_EQ(form_->Edit1->Text().toStdString(), c.text);
+        EXPECT_EQ(NoticeShown().toStdString(), c.notice);
+    }
+    EXPECT_EQ(ReadOutputFile(), before_) << "a picture was made";
+}
+
+// A file named as a picture that is none to read (a FIFO nobody writes, a
+// device, a file of /proc) is refused beside the window, which never waits
+// for it; a folder too.
+TEST_F(CodeIntakeTest, OnlyRegularFilesAreRead) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("fifo.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = folder.filePath("zero.png");
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString proc = folder.filePath("status.png");
+    ASSERT_TRUE(QFile::link("/proc/self/status", proc));
+    const QString directory = folder.filePath("folder.png");
+    ASSERT_TRUE(QDir().mkdir(directory));
+    // Opening the FIFO on the GUI thread would wait for good: the alarm
+    // ends the test instead.
+    alarm(30);
+    const auto disarm = qScopeGuard([] { alarm(0); });
+    for (const QString& file : {fifo, device, proc, directory}) {
+        SCOPED_TRACE(file.toStdString());
+        form_->Edit1->SetText("before");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        ASSERT_TRUE(Read([&] { Drop(form_.get(), &data); }));
+        EXPECT_EQ(form_->Edit1->Text(), "before");
+        EXPECT_EQ(NoticeShown(), "Not a regular file: nothing was read");
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "DragFiles.h"
 #include "FormTest.h"
 #include "Notice.h"
+#include "Notice.h"
 #include "OutputFile.h"
 #include "Picture.h"
 #include "PictureDrag.h"
@@ -372,8 +373,9 @@ TEST_F(PictureExportTest, NothingIsCopiedAfterAPictureOfSize0) {
     }
 }
 
-// Each copy says what it copied, by the picture, in a notice that a screen
-// reader reads too; without a picture there is nothing to say.
+// Each copy says what it copied, in the note line, which a screen reader
+// reads as a notification; it lies clear of the picture and the text field,
+// and a repeat shows it again. Without a picture there is nothing to say.
 TEST_F(PictureExportTest, EachCopySaysWhatItCopied) {
     const struct {
         const char* entry;
@@ -383,24 +385,24 @@ TEST_F(PictureExportTest, EachCopySaysWhatItCopied) {
         {"Copy Picture with Quiet Zone", "Picture with quiet zone copied"},
         {"Copy Text", "Text copied"},
     };
+    auto* const strip = form_->findChild<TNoticeStrip*>();
+    ASSERT_NE(strip, nullptr);
+    const QRect picture(form_->Image1->pos(), form_->Image1->Picture()->Bitmap()->Image().size());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         Trigger(c.entry);
         EXPECT_EQ(NoticeShown(), c.notice);
-        QWidget* tip = nullptr;
-        for (QWidget* const window : QApplication::topLevelWidgets()) {
-            if (window->windowType() == Qt::ToolTip && window->isVisible()) tip = window;
-        }
-        ASSERT_NE(tip, nullptr);
-        EXPECT_TRUE(QRect(form_->Image1->mapToGlobal(QPoint(0, 0)), form_->Image1->size())
-                        .intersects(tip->geometry()))
-            << "not by the picture";
-        QAccessibleInterface* const read = QAccessible::queryAccessibleInterface(tip);
-        EXPECT_EQ(read->role(), QAccessible::ToolTip);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_FALSE(strip->geometry().intersects(picture)) << "over the picture";
+        EXPECT_FALSE(strip->geometry().intersects(form_->Panel1->geometry())) << "over the field";
+        QAccessibleInterface* const read = QAccessible::queryAccessibleInterface(strip);
+        EXPECT_EQ(read->role(), QAccessible::Notification);
         EXPECT_EQ(read->text(QAccessible::Name), c.notice);
-        QToolTip::hideText();
+        Trigger(c.entry);
+        EXPECT_EQ(NoticeShown(), c.notice) << "a repeat took the note away";
     }
     BackspaceInTheSizeField();
+    strip->hide();
     Trigger("Copy Text");
     EXPECT_EQ(NoticeShown(), "");
 }

@@ -250,6 +250,7 @@ TEST_F(PictureSaveTest, DialogProposesAFolderAndAName) {
         QTest::keyClick(form_->Edit1, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     });
     EXPECT_TRUE(quiet.opened);
+    EXPECT_EQ(quiet.proposedName, "qr-Hello-World-2024-quiet-zone.png");
     const QString viewBox = QString(R"(viewBox="0 0 %1 %1")").arg(Shown().width() / 4 + 8);
     EXPECT_TRUE(ReadAll(Saved("quiet.svg")).contains(viewBox.toUtf8()));
 
@@ -335,6 +336,10 @@ TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40CharactersInWholeWor
     for (const auto& c : cases) {
         EXPECT_EQ(PictureFileName(c.text, c.extension), c.name) << c.text.toStdString();
     }
+    // With the quiet zone, a name of its own: saving both asks no question.
+    EXPECT_EQ(PictureFileName(QString::fromStdString(kWebAddress), "png", true),
+              "qr-https-www.example.org-products-quiet-zone.png");
+    EXPECT_EQ(PictureFileName("  !?  ", "svg", true), "qr-quiet-zone.svg");
 }
 
 // A save that fails, into a read-only folder, on a full file system or past

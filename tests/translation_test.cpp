@@ -51,6 +51,11 @@ TEST_F(KoreanTest, OurTextsAreKoreanAndTheWindowsOwnStayAsTheyAre) {
     EXPECT_EQ(Name(form_->Edit1), "인코딩할 텍스트");
     EXPECT_EQ(Name(form_->ComboBox_PixelSize), "픽셀 크기");
     EXPECT_EQ(Name(form_->Image1), "QR 코드");
+    EXPECT_EQ(Name(form_->Button1), "QR Code 생성");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->Button1)
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              "Enter 키처럼 텍스트의 QR 코드를 만듭니다");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->Image1)
                   ->text(QAccessible::Description)
                   .toStdString(),

@@ -17,6 +17,7 @@
 #include "ErrorBox.h"
 #include "FormTest.h"
 #include "Main.h"
+#include "Notice.h"
 #include "QrDecode.h"
 #include "QrImageDecode.h"
 #include "SampleTexts.h"
@@ -98,7 +99,7 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(form_->ComboBox_PixelSize->itemText(i), QString::number(i + 1));
 
-    for (const QSize client : {QSize(617, 502), QSize(900, 700), QSize(400, 300)}) {
+    for (const QSize client : {QSize(617, 502), QSize(900, 700), QSize(450, 460)}) {
         SCOPED_TRACE(QString("%1 x %2").arg(client.width()).arg(client.height()).toStdString());
         form_->resize(client);
         QApplication::processEvents();
@@ -111,6 +112,70 @@ TEST_F(WindowTest, LayoutAtStartAndAfterResize) {
         EXPECT_EQ(form_->ComboBox_PixelSize->geometry(), QRect(w - 143, 0, 60, 21));
         EXPECT_EQ(form_->Button1->geometry(), QRect(w - 83, 0, 83, 21));
     }
+}
+
+// The window gets no smaller than the controls and the first picture, the
+// sample code, with a note's line below it; a picture larger than the image
+// area has a sign in its corner that says so and how to get it whole, and a
+// note as it appears.
+TEST_F(WindowTest, KeepsTheSampleWholeAndSaysWhenAPictureIsShownInPart) {
+    Show();
+    const QSize sample = form_->Image1->Picture()->Bitmap()->Image().size();
+    ASSERT_EQ(sample, QSize(392, 392));
+    form_->resize(250, 150);
+    QApplication::processEvents();
+    EXPECT_GE(form_->Image1->width(), 392);
+    EXPECT_GE(form_->Image1->height(), 392 + form_->Notice1->sizeHint().height());
+    EXPECT_GE(form_->Edit1->width(), 0);
+    EXPECT_EQ(form_->Button1->width(), 83);
+    EXPECT_EQ(form_->ComboBox_PixelSize->width(), 60);
+    EXPECT_FALSE(form_->Label_ShownInPart->isVisible());
+
+    // 1,089 characters at 8 px: 165 modules, 1,320 px, in a window of 1270 x 990.
+    form_->resize(1270, 990);
+    Generate(QString(1089, 'a'), 7);
+    ASSERT_EQ(Written().side, 1320);
+    ASSERT_TRUE(form_->Label_ShownInPart->isVisible());
+    EXPECT_TRUE(form_->Image1->geometry().contains(form_->Label_ShownInPart->geometry()));
+    EXPECT_TRUE(NoticeShown().contains("smaller pixel size")) << NoticeShown().toStdString();
+    EXPECT_TRUE(form_->Label_ShownInPart->accessibleDescription().contains("Save"));
+    form_->ComboBox_PixelSize->SetItemIndex(4);  // 825 px fits
+    PressEnter();
+    EXPECT_FALSE(form_->Label_ShownInPart->isVisible());
+}
+
+// At a device-pixel ratio that is not whole, every module is drawn as the
+// same whole number of device pixels (3 px at 1.5: 4, not 4 and 5 in turn);
+// at a whole ratio it is the picture scaled exactly. The file is untouched.
+TEST_F(WindowTest, ModulesAreWholeDevicePixelsAtAnyScale) {
+    Show();
+    Generate("scaled on screen", 2);
+    const auto written = ReadOutputFile();
+    const PictureRecord& picture = *form_->LastPicture();
+    const int modules = picture.modules.width;
+    const struct {
+        qreal ratio;
+        int perModule;
+    } cases[] = {{1.5, 4}, {1.25, 3}, {1.75, 5}, {2, 6}, {1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const QSize device = (QSizeF(form_->Image1->size()) * c.ratio).toSize();
+        QImage screen(device, QImage::Format_RGB32);
+        screen.setDevicePixelRatio(c.ratio);
+        form_->Image1->render(&screen);
+        int wrong = 0;
+        for (int y = 0; y < modules * c.perModule; ++y) {
+            for (int x = 0; x < modules * c.perModule; ++x) {
+                const bool dark = qGray(screen.pixel(x, y)) < 128;
+                wrong += dark != picture.modules.Dark(x / c.perModule, y / c.perModule);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // Beside the picture, the area's own colour.
+        EXPECT_EQ(screen.pixel(modules * c.perModule, 0), clBtnFace);
+        EXPECT_EQ(screen.pixel(0, modules * c.perModule), clBtnFace);
+    }
+    EXPECT_EQ(ReadOutputFile(), written);
 }
 
 TEST_F(WindowTest, IdentifiesItselfToTheDesktop) {
@@ -193,9 +258,14 @@ TEST_F(WindowTest, NewPictureRepaintsWhereTheOldAndTheNewLie) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.itemIndex + 1);
         form_->ComboBox_PixelSize->SetItemIndex(c.itemIndex);
+        // A note showing (that a picture is shown in part) covers what
+        // lies beneath it, which Qt does not paint.
+        const QRect covered = form_->Notice1->isVisible()
+                                  ? form_->Notice1->geometry().translated(-form_->Image1->pos())
+                                  : QRect();
         probe.painted = {};
         PressEnter();
-        EXPECT_EQ(probe.painted & form_->Image1->rect(), QRegion(c.expected));
+        EXPECT_EQ(probe.painted & form_->Image1->rect(), QRegion(c.expected) - covered);
     }
 }
 

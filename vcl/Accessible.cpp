@@ -1,6 +1,7 @@
 #include "Accessible.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -47,10 +48,23 @@ private:
     TImage* image_;
 };
 
-class ComboBoxAccessible : public QAccessibleWidget {
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ComboBoxAccessible(TComboBox* box)
-        : QAccessibleWidget(box, QAccessible::ComboBox), box_(box) {}
+        : QAccessibleWidget(box, QAccessible::ComboBox), box_(box) {
+        // The list's selection follows the box's, so that the item chosen is
+        // the one marked selected; only once the list exists (a screen reader
+        // asked for it, or it was shown), which the box builds when first
+        // shown, not before.
+        QObject::connect(box_, &QComboBox::currentIndexChanged, box_, [this] {
+            if (listMade_) SelectCurrent();
+        });
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text text) const override {
         switch (text) {
@@ -66,17 +80,42 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.editable = box_->isEditable();
         state.expandable = true;
-        state.expanded = box_->view()->isVisible();
+        state.expanded = listMade_ && box_->view()->isVisible();
         return state;
     }
 
-    // The drop-down list is the only child; the text field is the box itself.
-    int childCount() const override { return 1; }
+    // The value: the number of the item chosen (the sizes are numbers), none
+    // while no item is.
+    QVariant currentValue() const override {
+        bool number = false;
+        const int value = box_->currentText().toInt(&number);
+        return box_->currentIndex() >= 0 && number ? QVariant(value) : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override {
+        const int index = box_->findText(value.toString());
+        if (index >= 0 && index != box_->currentIndex()) {
+            box_->setCurrentIndex(index);
+            emit box_->activated(index);  // as a choice from the list
+        }
+    }
+    QVariant maximumValue() const override { return ItemNumber(box_->count() - 1); }
+    QVariant minimumValue() const override { return ItemNumber(0); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // The drop-down list, then the text field (where a screen reader finds
+    // the text, its caret and its selection).
+    int childCount() const override { return box_->isEditable() ? 2 : 1; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box_->view()) : nullptr;
+        if (index == 0) return QAccessible::queryAccessibleInterface(List());
+        if (index == 1 && box_->isEditable())
+            return QAccessible::queryAccessibleInterface(box_->lineEdit());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child != nullptr && child->object() == box_->view() ? 0 : -1;
+        if (child == nullptr) return -1;
+        if (listMade_ && child->object() == box_->view()) return 0;
+        if (box_->isEditable() && child->object() == box_->lineEdit()) return 1;
+        return -1;
     }
 
     QStringList actionNames() const override {
@@ -84,7 +123,7 @@ public:
     }
     void doAction(const QString& action) override {
         if (action != showMenuAction()) return QAccessibleWidget::doAction(action);
-        if (box_->view()->isVisible()) {
+        if (List()->isVisible()) {
             box_->hidePopup();
         } else {
             box_->showPopup();
@@ -93,8 +132,34 @@ public:
 
 private:
     QString Value() const { return box_->isEditable() ? box_->lineEdit()->text() : box_->currentText(); }
+    QVariant ItemNumber(int index) const {
+        bool number = false;
+        const int value = box_->itemText(index).toInt(&number);
+        return number ? QVariant(value) : QVariant();
+    }
+    // The list, made when first asked for, its selection the box's item.
+    QAbstractItemView* List() const {
+        if (!listMade_) {
+            listMade_ = true;
+            SelectCurrent();
+        }
+        return box_->view();
+    }
+    void SelectCurrent() const {
+        QAbstractItemView* const list = box_->view();
+        const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(),
+                                                         box_->rootModelIndex());
+        // Selected, not made the list's current item: a hidden list's current
+        // item would be reported as having the focus.
+        if (current.isValid()) {
+            list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        } else {
+            list->selectionModel()->clearSelection();
+        }
+    }
 
     TComboBox* box_;
+    mutable bool listMade_ = false;
 };
 
 }  // namespace

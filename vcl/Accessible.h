@@ -18,8 +18,11 @@ class QString;
 // the Menu key does.
 //
 // A TComboBox is a combo box as Qt describes one (its value the text shown,
-// its child the drop-down list, "Show Menu" opening and closing the list),
-// except that it is named by its accessibleName when it has one: on Linux Qt
-// (6.4 and 6.8 alike) names a combo box by its value, so that a box without a
-// label would be heard only as "8".
+// "Show Menu" opening and closing the list), except that it is named by its
+// accessibleName when it has one: on Linux Qt (6.4 and 6.8 alike) names a
+// combo box by its value, so that a box without a label would be heard only
+// as "8". Its children are the drop-down list, whose item chosen is marked
+// selected, and its text field; with QAccessibleValueInterface its value is
+// the number of the item chosen (none while no item is), from the first
+// item's to the last's.
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object);

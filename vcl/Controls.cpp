@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -80,24 +81,57 @@ void TImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-QRect TImage::PictureRect() {
-    if (picture_.Empty()) return {};
+int TImage::DevicePixelsPerBlock(qreal ratio) {
+    if (picture_.Empty() || pixelBlock_ <= 0 || ratio == std::floor(ratio)) return 0;
     const TBitmap& bitmap = *picture_.Bitmap();
-    return {0, 0, bitmap.Width(), bitmap.Height()};
+    if (bitmap.Width() % pixelBlock_ != 0 || bitmap.Height() % pixelBlock_ != 0) return 0;
+    // A hair under the product, so that 2 x 1.5 gives 3 and not 2.
+    return std::max(1, static_cast<int>(std::floor(pixelBlock_ * ratio + 1e-9)));
 }
 
-void TImage::Repaint() { repaint(pictureOnScreen_ | PictureRect()); }
+QRect TImage::PictureRect(qreal ratio) {
+    if (picture_.Empty()) return {};
+    const TBitmap& bitmap = *picture_.Bitmap();
+    const int perBlock = DevicePixelsPerBlock(ratio);
+    if (perBlock == 0) return {0, 0, bitmap.Width(), bitmap.Height()};
+    const auto side = [&](int pixels) {
+        return static_cast<int>(std::ceil(pixels / pixelBlock_ * perBlock / ratio));
+    };
+    return {0, 0, side(bitmap.Width()), side(bitmap.Height())};
+}
+
+void TImage::Repaint() { repaint(pictureOnScreen_ | PictureRect(devicePixelRatioF())); }
 
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect shown = PictureRect() & event->rect();
+    // The device pixels a pixel takes, whatever the device (the window's
+    // backing store, or an image the control is rendered into).
+    const qreal ratio = painter.deviceTransform().m11();
+    const QRect shown = PictureRect(ratio) & event->rect();
     pictureOnScreen_ = (pictureOnScreen_ - event->region()) | (event->region() & shown);
-    painter.setClipRegion(event->region() - shown);
+    const int perBlock = DevicePixelsPerBlock(ratio);
+    // The picture's last row and column of pixels may be covered only in
+    // part: the background goes beneath it, all of it.
+    painter.setClipRegion(perBlock == 0 ? event->region() - shown : event->region());
     painter.fillRect(event->rect(), QColor(clBtnFace));
     if (shown.isEmpty()) return;
     painter.setClipping(false);
-    picture_.Bitmap()->CopyRgb32(shown, shown_);
-    painter.drawImage(shown.topLeft(), shown_);
+    if (perBlock == 0) {
+        picture_.Bitmap()->CopyRgb32(shown, shown_);
+        painter.drawImage(shown.topLeft(), shown_);
+        return;
+    }
+    // Every pixel of the picture taken to the same whole number of device
+    // pixels and drawn as device pixels: nearest-neighbour scaling to a whole
+    // multiple of the blocks keeps each block's pixels together.
+    const TBitmap& bitmap = *picture_.Bitmap();
+    picture_.Bitmap()->CopyRgb32(QRect(0, 0, bitmap.Width(), bitmap.Height()), shown_);
+    QImage device = shown_.scaled(bitmap.Width() / pixelBlock_ * perBlock,
+                                  bitmap.Height() / pixelBlock_ * perBlock, Qt::IgnoreAspectRatio,
+                                  Qt::FastTransformation);
+    device.setDevicePixelRatio(ratio);
+    painter.setClipRect(shown);
+    painter.drawImage(QPointF(0, 0), device);
 }
 
 namespace {

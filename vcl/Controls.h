@@ -15,6 +15,10 @@ using UnicodeString = QString;
 // Draws its picture at the picture's own size from the top-left corner,
 // clipped by the control, never scaled; the rest of the control, and all of it
 // while there is no picture, in clBtnFace, whatever the desktop's theme.
+// A picture made of square blocks of PixelBlock pixels (a QR Code's modules)
+// is drawn, at a device-pixel ratio that is not whole (a scale of 1.5, say),
+// with the same whole number of device pixels for every block: the most
+// that keeps it no larger than PixelBlock times the ratio, at least one.
 //
 // A tab stop (reached by Tab, not by a click, so that a click on the picture
 // leaves the focus where Enter makes a picture). With the focus it shows a
@@ -29,6 +33,10 @@ public:
     static constexpr int kFocusFrameWidth = 2;
 
     TPicture* Picture() { return &picture_; }
+    // The side of the picture's square blocks in pixels; 0 (the default) for
+    // a picture of no blocks, always drawn pixel for pixel.
+    int PixelBlock() const { return pixelBlock_; }
+    void SetPixelBlock(int Block) { pixelBlock_ = Block; }
     // Paints at once, not at the next turn of the event loop, what the picture
     // covers and what earlier pictures left on screen: the rest of the control
     // shows the background already. Does nothing while the control is hidden.
@@ -48,8 +56,14 @@ private:
 
     QWidget* focusFrame_ = nullptr;  // a child of the parent; made at the first focus
 
-    // The picture's own rectangle, from the top-left corner; empty without one.
-    QRect PictureRect();
+    // The rectangle the picture takes when drawn at `ratio` device pixels a
+    // pixel, from the top-left corner; empty without one.
+    QRect PictureRect(qreal ratio);
+    // The device pixels a block takes at `ratio`, when the picture is drawn
+    // block by block there; 0 when it is drawn pixel for pixel.
+    int DevicePixelsPerBlock(qreal ratio);
+
+    int pixelBlock_ = 0;
 
     TPicture picture_{this};
     QImage shown_;             // the part of the picture last painted, kept for its memory

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTranslator>
 #include <QWindow>
@@ -214,15 +215,24 @@ void TApplication::ShowException(const Exception& E) {
     }
     //: The error box's title; %1 is the program's name.
     const QString title = QCoreApplication::translate("TApplication", "%1");
+    const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, title.arg(QApplication::applicationName()),
-                    QString::fromStdString(E.Message()), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QString::fromStdString(E.Message()), QMessageBox::Ok, active);
     box.setWindowModality(Qt::NonModal);  // the fence holds input back instead
     const ErrorBoxFence fence(box, MainForm());
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
+    // The keys go to the box (Return and Escape dismiss it), with a window
+    // manager or without: a modeless box is not given the focus by itself,
+    // and without a window manager nobody else would give it.
+    box.raise();
+    box.activateWindow();
     loop.exec();
     // Closing the main window ends the program, whatever else is still shown.
-    if (fence.MainClosed()) QCoreApplication::quit();
+    if (fence.MainClosed()) {
+        QCoreApplication::quit();
+    } else if (active != nullptr && active->isVisible()) {
+        active->activateWindow();  // the keys go back to where they went
+    }
 }

@@ -113,8 +113,7 @@ void TPictureMenu::CopyText() {
 }
 
 void TPictureMenu::Copied(const QString& what) {
-    // Near the picture's top-left corner, where it is seen whatever the window's size.
-    ShowNotice(image_, QPoint(8, 8), what);
+    ShowNotice(image_, what);
 }
 
 void TPictureMenu::SavePicture() { ::SavePicture(window_, tr("Save Picture As"), *picture_, false); }

@@ -38,13 +38,14 @@ protected:
 
 }  // namespace
 
-std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
-                                         const QString& text) {
+std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title, const QString& text,
+                                         bool quietZone) {
     const std::span<const PictureType> types = PictureType::All();
     QStringList filters;
     for (const PictureType type : types) filters << type.Filter();
-    SaveDialog dialog(parent, title,
-                      QDir(PicturesFolder()).filePath(PictureFileName(text, types[0].Extension())));
+    SaveDialog dialog(
+        parent, title,
+        QDir(PicturesFolder()).filePath(PictureFileName(text, types[0].Extension(), quietZone)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -76,7 +77,7 @@ void SaveWholeFile(const QString& file, const QByteArray& bytes) {
 
 void SavePicture(QWidget* parent, const QString& title, const PictureRecord& picture,
                  bool quietZone) {
-    const std::optional<SaveChoice> choice = AskWhereToSave(parent, title, picture.text);
+    const std::optional<SaveChoice> choice = AskWhereToSave(parent, title, picture.text, quietZone);
     if (!choice) return;
     SaveWholeFile(choice->file, PictureFile(picture, choice->type, quietZone));
 }

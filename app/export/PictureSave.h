@@ -18,12 +18,13 @@ struct SaveChoice {
 };
 
 // Asks with a file dialog titled `title`, which starts in the Pictures folder
-// with the name made from `text` and offers PNG (first), SVG and "BMP,
+// with the name made from `text` (and marked as one with the quiet zone when
+// `quietZone`) and offers PNG (first), SVG and "BMP,
 // exactly as written". A typed extension of one of them picks that type;
 // otherwise the chosen type's extension is added. The dialog asks before it
 // replaces a file. None when the user cancels.
-std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title,
-                                         const QString& text);
+std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title, const QString& text,
+                                         bool quietZone = false);
 
 // Replaces `file` with `bytes`, through a temporary file in the same folder
 // that is renamed over it only once it is whole, so that a failure leaves any

@@ -21,7 +21,7 @@ bool NameCharacter(char32_t c) {
 
 }  // namespace
 
-QString PictureFileName(const QString& text, const QString& extension) {
+QString PictureFileName(const QString& text, const QString& extension, bool quietZone) {
     const QList<uint> characters = text.toUcs4();
     qsizetype kept = std::min<qsizetype>(characters.size(), kNameCharacters);
     // Whole words only: a cut inside a word goes back to the word's start,
@@ -40,7 +40,8 @@ QString PictureFileName(const QString& text, const QString& extension) {
     name.replace(QRegularExpression(QStringLiteral("-{2,}")), QStringLiteral("-"));
     while (name.startsWith(u'-')) name.remove(0, 1);
     while (name.endsWith(u'-')) name.chop(1);
-    return (name.isEmpty() ? QStringLiteral("qr.") : "qr-" + name + '.') + extension;
+    const QString stem = name.isEmpty() ? QStringLiteral("qr") : "qr-" + name;
+    return stem + (quietZone ? QStringLiteral("-quiet-zone.") : QStringLiteral(".")) + extension;
 }
 
 QString PicturesFolder() { return ExistingOrHome(QStandardPaths::PicturesLocation); }

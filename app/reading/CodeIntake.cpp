@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 
+#include "AnsiText.h"
 #include "CodeKinds.h"
 #include "Events.h"
 #include "Notice.h"
@@ -27,13 +30,25 @@ TCodeIntake::~TCodeIntake() {
     for (const auto& thread : threads_) thread->wait();
 }
 
+namespace {
+
+// Whether `file` is named as a picture Qt reads (code.png, photo.JPG).
+bool IsPictureName(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+}
+
+}  // namespace
+
 std::function<CodeReading()> TCodeIntake::PictureIn(const QMimeData* data) {
     if (data == nullptr) return {};
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) continue;
         const QString file = url.toLocalFile();
-        // Looks at the file's first bytes, not its name.
-        if (QImageReader(file).canRead()) return [file] { return ReadQrCodeFile(file); };
+        // Told by its name alone: opening it here could wait for good (a
+        // FIFO) or for long (a slow disk). It is opened, and refused when it
+        // is no regular file, beside the window.
+        if (IsPictureName(file)) return [file] { return ReadQrCodeFile(file); };
     }
     const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
     for (const QString& type : data->formats()) {
@@ -81,30 +96,58 @@ void TCodeIntake::Start(std::function<CodeReading()> read) {
     threads_.back()->start(QThread::LowPriority);
 }
 
+namespace {
+
+// Whether `text` holds what no text does: a NUL or another control
+// character (line breaks and tabs aside), or a byte no character set gave.
+bool HoldsBinary(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r') return false;
+        return u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xFFFD;
+    });
+}
+
+}  // namespace
+
 void TCodeIntake::Finish(const CodeReading& reading, unsigned serial) {
     if (serial != serial_) return;  // a later reading is on its way
     QString notice;
-    if (!reading.loaded) {
+    if (reading.notRegularFile) {
+        notice = tr("Not a regular file: nothing was read");
+    } else if (!reading.loaded) {
         notice = tr("The picture could not be read");
     } else if (reading.found == 0) {
         notice = tr("No QR Code found in the picture");
     } else {
         const QString text = ReadingText(reading);
-        field_->selectAll();
-        field_->insert(text);  // undone with Ctrl+Z
-        field_->activateWindow();
-        field_->setFocus(Qt::OtherFocusReason);
-        // What the code holds, when it is a kind phones act on.
-        const QString kind = DescribeCodeKind(text);
-        if (reading.found == 1) {
-            notice = kind.isEmpty() ? tr("QR Code read: Enter makes its picture")
-                                    : tr("%1 read: Enter makes its picture").arg(kind);
+        const bool sameBytes = ToAnsiString(text) == reading.bytes;
+        // A NUL ends the text a picture is made of, and bytes that are no
+        // text would come back as other bytes: the field keeps its text.
+        if (reading.bytes.find('\0') != std::string::npos || (!sameBytes && HoldsBinary(text))) {
+            notice = tr("This QR Code holds binary data (%n bytes) that the text field cannot hold",
+                        nullptr, static_cast<int>(reading.bytes.size()));
         } else {
-            notice = tr("%n QR Codes found; the largest was read", nullptr, reading.found);
-            if (!kind.isEmpty()) notice += tr(": %1").arg(kind);
+            field_->selectAll();
+            field_->insert(text);  // undone with Ctrl+Z
+            field_->activateWindow();
+            field_->setFocus(Qt::OtherFocusReason);
+            // What the code holds, when it is a kind phones act on.
+            const QString kind = DescribeCodeKind(text);
+            if (!sameBytes) {
+                notice =
+                    tr("QR Code read: its text goes into the new picture in your "
+                       "character set, not in the code's own bytes");
+            } else if (reading.found == 1) {
+                notice = kind.isEmpty() ? tr("QR Code read: Enter makes its picture")
+                                        : tr("%1 read: Enter makes its picture").arg(kind);
+            } else {
+                notice = tr("%n QR Codes found; the largest was read", nullptr, reading.found);
+                if (!kind.isEmpty()) notice += tr(": %1").arg(kind);
+            }
         }
     }
-    ShowNotice(field_, QPoint(0, -field_->height()), notice);
+    ShowNotice(field_, notice);
     emit ReadingDone();
 }
 

@@ -7,12 +7,16 @@
 
 #include "AnsiText.h"
 #include "CodeReading.h"
+#include "RegularFile.h"
 
 namespace {
 
 // The smallest side a vector picture is drawn at: a QR Code of 177 modules
 // then has more than 5 pixels a module.
 constexpr int kVectorSide = 1024;
+
+// The largest picture file read: far more than any photo's.
+constexpr qint64 kMostFileBytes = qint64{512} << 20;
 
 CodeReading Read(QImageReader& reader) {
     if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.format() == "svg") {
@@ -30,8 +34,14 @@ CodeReading Read(QImageReader& reader) {
 }  // namespace
 
 CodeReading ReadQrCodeFile(const QString& file) {
-    QImageReader reader(file);
-    return Read(reader);
+    const RegularFileRead read = ReadRegularFile(file, kMostFileBytes);
+    if (read.outcome == RegularFileRead::NotRegular) {
+        CodeReading refused;
+        refused.notRegularFile = true;
+        return refused;
+    }
+    if (read.outcome != RegularFileRead::Read) return {};
+    return ReadQrCodeData(read.bytes);
 }
 
 CodeReading ReadQrCodeData(const QByteArray& bytes) {

@@ -10,7 +10,9 @@
 struct CodeReading {
     bool available = true;  // this build can find codes at all (it has a decoder)
     bool loaded = false;    // the picture could be loaded at all
-    int found = 0;        // QR Codes in it
+    // Not loaded: the file is a FIFO, a device, a folder, a /proc file.
+    bool notRegularFile = false;
+    int found = 0;  // QR Codes in it
     // The largest code's content (the one covering most of the picture), as
     // its bytes and as ZXing reads them as text.
     std::string bytes;
@@ -26,7 +28,10 @@ CodeReading ReadQrCodes(const QImage& image);
 
 // The same for the picture in `file` (PNG, JPEG, BMP, GIF and the other types
 // Qt reads; SVG drawn at a size decoders read, where Qt has its SVG plugin);
-// not loaded when Qt cannot read it.
+// not loaded when Qt cannot read it. Only a regular file is opened: a FIFO,
+// a device, a folder, or a file of /proc or /sys (which tell a size of 0 and
+// may never end) is refused as not a regular file. May block on a slow file
+// system: call it off the GUI thread.
 CodeReading ReadQrCodeFile(const QString& file);
 
 // The same for a picture encoded as `bytes` (the clipboard's image/png, say).

@@ -513,6 +513,20 @@
         <source>: %1</source>
         <translation>: %1</translation>
     </message>
+    <message>
+        <source>Not a regular file: nothing was read</source>
+        <translation>일반 파일이 아니어서 읽지 않았습니다</translation>
+    </message>
+    <message numerus="yes">
+        <source>This QR Code holds binary data (%n bytes) that the text field cannot hold</source>
+        <translation>
+            <numerusform>이 QR 코드에는 텍스트 필드에 넣을 수 없는 이진 데이터(%n바이트)가 들어 있습니다</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>QR Code read: its text goes into the new picture in your character set, not in the code&apos;s own bytes</source>
+        <translation>QR 코드를 읽었습니다: 새 그림에는 코드의 바이트가 아니라 사용자 문자 집합의 텍스트가 들어갑니다</translation>
+    </message>
 </context>
 <context>
     <name>TComposeDialog</name>
@@ -855,6 +869,26 @@
         <source>Pixel size</source>
         <extracomment>The pixel size box, as a screen reader names it</extracomment>
         <translation>픽셀 크기</translation>
+    </message>
+    <message>
+        <source>Generate QR Code</source>
+        <extracomment>The button, as a screen reader names it (its caption stays Korean)</extracomment>
+        <translation>QR Code 생성</translation>
+    </message>
+    <message>
+        <source>Makes the QR Code of the text, as Enter does</source>
+        <extracomment>What the button does, as a screen reader describes it</extracomment>
+        <translation>Enter 키처럼 텍스트의 QR 코드를 만듭니다</translation>
+    </message>
+    <message>
+        <source>Shown in part</source>
+        <extracomment>The sign in the corner of a picture larger than the window shows</extracomment>
+        <translation>일부만 표시됨</translation>
+    </message>
+    <message>
+        <source>The picture is larger than the window: a smaller pixel size shows all of it; Save and Copy give the whole picture</source>
+        <extracomment>What the sign tells, also to a screen reader</extracomment>
+        <translation>그림이 창보다 큽니다: 더 작은 픽셀 크기를 고르면 전부 보이고, 저장과 복사는 그림 전체를 줍니다</translation>
     </message>
 </context>
 <context>

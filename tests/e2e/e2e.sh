@@ -28,7 +28,11 @@ needs() {
 
 # A screen reader's case runs inside a session bus of its own, which
 # dbus-run-session ends when the case ends.
-if [[ $case_name = *screen_reader ]] && [ -z "${E2E_SESSION_BUS:-}" ]; then
+case $case_name in
+*screen_reader | notes_after_copies | notes_after_readings | shown_in_part | wayland_notes) reads_aloud=1 ;;
+*) reads_aloud=0 ;;
+esac
+if [ "$reads_aloud" = 1 ] && [ -z "${E2E_SESSION_BUS:-}" ]; then
     needs dbus-run-session
     E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -140,13 +144,16 @@ start_weston() {
     platform=wayland
 }
 
+# The side of the picture's first finder pattern on weston's screen, in
+# device pixels: 7 modules of 8 px, at the scale the case sets.
+weston_finder=56
 # Clicks BUTTON at OFFSET px right and down of the top-left corner of the
 # picture shown in weston, wherever weston placed the window. (mousemove
 # --sync waits for a move: each click needs another OFFSET.)
 click_picture_in_weston() {
     local corner
-    eventually "$xtool" finder "$weston_window" 56 >/dev/null || fail "no picture on weston's screen"
-    read -r -a corner < <("$xtool" finder "$weston_window" 56)
+    eventually "$xtool" finder "$weston_window" "$weston_finder" >/dev/null || fail "no picture on weston's screen"
+    read -r -a corner < <("$xtool" finder "$weston_window" "$weston_finder")
     # weston's window (800 x 600) lies at the top-left of the X screen
     # (1024 x 768). The pointer leaves it and comes back: weston follows the
     # pointer only from its entering the window, which it misses when the
@@ -190,8 +197,63 @@ start_accessibility_bus() {
 screen_reader() { "$python" "$(dirname "$0")/screen_reader.py" "$@" 2>/dev/null; }
 description_is() { [ "$(screen_reader description)" = "$1" ]; }
 
+# Decodes what the program wrote and compares it with `$1`.
 decoded() { "$qrdecode" "$output" 2>/dev/null; }
 decodes_to() { [ "$(decoded)" = "$1" ]; }
+
+# The note showing, as a screen reader reads it: its text, and where it lies
+# on the screen ("x y width height").
+note_text() { screen_reader note | sed 's/ | [-0-9 ]*$//'; }
+note_is() { [ "$(note_text)" = "$1" ]; }
+# Fails unless the note lies clear of the text field and of the picture,
+# `$1` pixels a side at the image's top-left corner.
+note_clear() {
+    local note field image
+    read -r -a note < <(screen_reader note | sed 's/.* | //')
+    read -r -a field < <(screen_reader extents ROLE_TEXT 'Text to encode')
+    read -r -a image < <(screen_reader extents ROLE_IMAGE 'QR Code')
+    [ "${#note[@]}" -eq 4 ] && [ "${#field[@]}" -eq 4 ] && [ "${#image[@]}" -eq 4 ] ||
+        fail "cannot tell where the note lies"
+    overlap() {  # x1 y1 w1 h1 x2 y2 w2 h2
+        [ "$1" -lt $(($5 + $7)) ] && [ "$5" -lt $(($1 + $3)) ] &&
+            [ "$2" -lt $(($6 + $8)) ] && [ "$6" -lt $(($2 + $4)) ]
+    }
+    ! overlap "${note[@]}" "${field[@]}" || fail "the note (${note[*]}) covers the text field (${field[*]})"
+    ! overlap "${note[@]}" "${image[0]}" "${image[1]}" "$1" "$1" ||
+        fail "the note (${note[*]}) covers the picture at ${image[0]},${image[1]}"
+}
+
+# Writes `$2`, a PNG of the codes of the texts after it side by side, each
+# made by qrencode at `$1` pixels a module plus one more than the one before.
+codes_png() {
+    local module=$1 file=$2
+    shift 2
+    local texts=()
+    for text in "$@"; do texts+=("$(qrencode -t ASCII -m 4 "$text")"); done
+    /usr/bin/python3 - "$file" "$module" "${texts[@]}" <<'PYTHON'
+import struct, sys, zlib
+file, module, codes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+grids = [[[row[i] == "#" for i in range(0, len(row), 2)] for row in code.split("\n") if row]
+         for code in codes]
+scaled = []
+for n, grid in enumerate(grids):
+    m = module + n
+    scaled.append([[cell for cell in row for _ in range(m)] for row in grid for _ in range(m)])
+height = max(len(g) for g in scaled)
+rows = []
+for y in range(height):
+    row = []
+    for g in scaled:
+        row += g[y] if y < len(g) else [False] * len(g[0])
+    rows.append(row)
+raw = b"".join(b"\0" + bytes(0 if dark else 255 for dark in row) for row in rows)
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(rows[0]), height, 8, 0, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(file, "wb").write(png)
+PYTHON
+}
 
 start_x
 case "$case_name" in
@@ -350,12 +412,23 @@ screen_reader)
     echo "the accessible tree:"
     cat "$work/tree"
     for line in "ROLE_FRAME | QR Code | " "ROLE_TEXT | Text to encode | " \
-        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | QR Code 생성 | " \
+        "ROLE_COMBO_BOX | Pixel size | " "ROLE_PUSH_BUTTON | Generate QR Code | Makes the QR Code of the text, as Enter does" \
         "ROLE_IMAGE | QR Code | $initial | focusable | ShowMenu"; do
         grep -qxF -- "$line" <(sed 's/^ *//' "$work/tree") || fail "no '$line' in the tree"
     done
 
+    # The size box: its value, the item marked selected, its text field.
+    sizebox_is() { [ "$(screen_reader sizebox)" = "$1" ]; }
+    eventually sizebox_is 'value 8 | selected 8 | children ROLE_LIST, ROLE_TEXT | text 8' ||
+        fail "the size box reads '$(screen_reader sizebox)'"
     xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers Tab Tab 3
+    eventually sizebox_is 'value 3 | selected 3 | children ROLE_LIST, ROLE_TEXT | text 3' ||
+        fail "after typing 3 the size box reads '$(screen_reader sizebox)'"
+    xdotool key ctrl+a 8
+    eventually sizebox_is 'value 8 | selected 8 | children ROLE_LIST, ROLE_TEXT | text 8' ||
+        fail "after typing 8 the size box reads '$(screen_reader sizebox)'"
+    xdotool key shift+Tab shift+Tab
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 15 'read aloud'
     xdotool key Return
@@ -555,6 +628,216 @@ compose_wifi)
     wifi='WIFI:T:WPA;S:Cafe\; Guest\, \"2\:4\";P:pass\\word\;1;;'
     eventually decodes_to "$wifi" || fail "after OK and Enter the file holds '$(decoded)'"
     cmp <(decoded) <(printf '%s' "$wifi") || fail "the file's code is not the Wi-Fi text byte for byte"
+    ;;
+notes_after_copies)
+    # A copy's note, from the menu by key and by mouse and from the
+    # shortcut, shown clear of the field and the code, held for its whole
+    # time again when the copy is repeated, and heard by a screen reader.
+    start_accessibility_bus
+    mkdir -p "$home/temp"
+    program_env+=(LANGUAGE=en)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    screen_reader listen 30 >"$work/heard" &
+    pids+=($!)
+    eventually grep -q ready "$work/heard" || fail "the screen reader does not listen"
+    # The menu by a right click, the entry by its key.
+    for entry in 'p Picture copied' 'q Picture with quiet zone copied' 't Text copied'; do
+        xdotool mousemove --window "$window" --sync $((40 + ${#entry})) 40 click 3
+        wait_for_menu
+        xdotool key "${entry%% *}"
+        eventually note_is "${entry#* }" || fail "the menu's ${entry%% *} showed the note '$(note_text)'"
+        note_clear 392
+    done
+    # The menu's entry clicked.
+    "$xtool" maps >"$work/maps" &
+    pids+=($!)
+    eventually grep -q ready "$work/maps" || fail "cannot watch the screen"
+    xdotool mousemove --window "$window" --sync 60 60 click 3
+    eventually grep -q mapped "$work/maps" || fail "no menu opened"
+    menu=$(grep mapped "$work/maps" | tail -n 1 | cut -d' ' -f2)
+    sleep 0.3
+    xdotool mousemove --window "$menu" --sync 30 12 click 1
+    eventually note_is 'Picture copied' || fail "a click on Copy Picture showed the note '$(note_text)'"
+    # The shortcut twice, two seconds apart: the note stays, for its whole
+    # time from the second (4 s), though 5 s have passed since the first.
+    note_gone() { ! screen_reader note >/dev/null; }
+    eventually note_gone || fail "the click's note never went"
+    xdotool mousemove 1000 700
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+c
+    sleep 2
+    xdotool key --clearmodifiers ctrl+shift+c
+    sleep 0.6
+    note_is 'Picture copied' || fail "0.6 s after a repeated copy the note is '$(note_text)'"
+    sleep 2.4
+    note_is 'Picture copied' || fail "3 s after a repeated copy the note is gone"
+    grep -qxF 'showing | Picture copied' "$work/heard" ||
+        fail "the screen reader heard no note: $(cat "$work/heard")"
+    ;;
+notes_after_readings)
+    # A reading's note with the pointer resting on the text field, clear of
+    # the field, a second reading soon after the first, and a drop from
+    # another program of a picture with two codes.
+    needs qrencode xclip
+    start_accessibility_bus
+    mkdir -p "$home/temp"
+    program_env+=(LANGUAGE=en LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    codes_png 3 "$work/one.png" 'pasted with the pointer on the field'
+    xclip -selection clipboard -t image/png -i "$work/one.png"
+    xdotool mousemove --sync $((X + 100)) $((Y + HEIGHT - 10))
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+v
+    eventually note_is 'QR Code read: Enter makes its picture' || fail "no note after the paste: '$(note_text)'"
+    sleep 1.5
+    note_is 'QR Code read: Enter makes its picture' ||
+        fail "1.5 s after the paste, with the pointer on the field, the note is '$(note_text)'"
+    note_clear 392
+    xdotool key --clearmodifiers ctrl+v
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+v
+    sleep 1
+    note_is 'QR Code read: Enter makes its picture' || fail "after a second paste the note is '$(note_text)'"
+
+    # Two codes, the larger one read, from a drop out of another program.
+    codes_png 3 "$work/two codes.png" 'the smaller code' 'the larger code'
+    xdotool mousemove 1000 700
+    "$xtool" drop "$window" 100 100 "file://$work/two%20codes.png" || fail "the window took no drop"
+    eventually note_is '2 QR Codes found; the largest was read' ||
+        fail "after the drop the note is '$(note_text)'"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    eventually decodes_to 'the larger code' || fail "after the drop and Enter the file holds '$(decoded)'"
+    ;;
+binary_code)
+    # A code of bytes the text field cannot hold, pasted: the field keeps
+    # its text (Enter makes its picture again) and a note says why.
+    needs qrencode xclip
+    mkdir -p "$home/temp"
+    program_env=(LC_ALL=C.UTF-8)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    for bytes in '\x41\x00\xFF\xFE\x80\x42' '\x41\xFF\xFE\x80\x42'; do
+        printf "$bytes" | qrencode -8 -r /dev/stdin -t PNG -o "$work/binary.png"
+        xclip -selection clipboard -t image/png -i "$work/binary.png"
+        xdotool windowfocus --sync "$window"
+        xdotool key --clearmodifiers ctrl+v
+        sleep 1
+        xdotool key Return
+        sleep 0.5
+        decodes_to "$initial_text" || fail "after pasting the code of $bytes and Enter the file holds '$(decoded)'"
+    done
+    ;;
+shown_in_part)
+    # A code larger than the image area says so; the window's minimum size
+    # keeps the sample code and the controls whole.
+    needs xclip xprop
+    start_accessibility_bus
+    mkdir -p "$home/temp"
+    program_env+=(LANGUAGE=en)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    read -r min_width min_height < <(xprop -id "$window" WM_NORMAL_HINTS |
+        sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+    [ "${min_width:-0}" -ge 398 ] && [ "${min_height:-0}" -ge $((392 + 6 + 21)) ] ||
+        fail "the window may shrink to ${min_width:-?} x ${min_height:-?}, cutting the sample code"
+    ! screen_reader extents ROLE_LABEL 'Shown in part' >/dev/null || fail "the sample is not shown in part"
+    printf 'a%.0s' $(seq 1089) | xclip -selection clipboard
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+a ctrl+v Return
+    eventually bash -c "[ \$(stat -c %s '$output') -gt 5000000 ]" || fail "no large picture"
+    eventually screen_reader extents ROLE_LABEL 'Shown in part' >/dev/null || fail "no sign that the code is shown in part"
+    note_text | grep -q 'smaller pixel size' || fail "the note is '$(note_text)'"
+    ;;
+scaled_modules)
+    # At a scale of 1.5, 3 px modules are 4 device pixels each, all of
+    # them; the file and the clipboard keep 3 px.
+    needs xclip
+    mkdir -p "$home/temp"
+    program_env=(QT_SCALE_FACTOR=1.5)
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers Tab Tab ctrl+a 3
+    eventually bash -c "[ \$(stat -c %s '$output') -eq $((147 * 444 + 54)) ]" || fail "no 3 px picture"
+    eventually "$xtool" finder "$window" 28 >/dev/null || fail "no finder pattern of 4 px modules on screen"
+    read -r left top < <("$xtool" finder "$window" 28)
+    for y in $((top + 1)) $((top + 6)) $((top + 14)) $((top + 100)) $((top + 150)); do
+        runs=$("$xtool" row "$window" "$y") || fail "row $y holds no code"
+        for run in $runs; do
+            [ $((run % 4)) -eq 0 ] || fail "row $y has a run of $run device pixels: $runs"
+        done
+    done
+    xdotool key --clearmodifiers ctrl+shift+c
+    clipboard_bmp() { xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp" 2>/dev/null; }
+    eventually clipboard_bmp || fail "nothing copied"
+    cmp -s "$work/clip.bmp" "$output" || fail "the clipboard's BMP is not the file"
+    ;;
+error_box_keys)
+    # Without a window manager the error box takes the keys: Return and
+    # Escape dismiss it, and the keys then go back to the window.
+    mkdir -p "$home/temp"
+    visible_box() { xdotool search --onlyvisible --name '^qrbmp$' 2>/dev/null | grep -q .; }
+    start_qrbmp
+    find_window
+    decodes_to "$initial_text" || fail "no initial picture"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers Tab Tab End
+    for key in Return Escape; do
+        xdotool key BackSpace
+        eventually visible_box || fail "no error box"
+        sleep 0.3
+        xdotool key "$key"
+        soon bash -c '! xdotool search --onlyvisible --name "^qrbmp\$" 2>/dev/null | grep -q .' ||
+            fail "$key did not dismiss the error box"
+        xdotool key 8
+        sleep 0.3
+    done
+    # The size box has the keys again: 5 makes a 5 px picture.
+    xdotool key ctrl+a 5
+    eventually bash -c "[ \$(stat -c %s '$output') -eq $((245 * 736 + 54)) ]" ||
+        fail "the window did not take the keys back after the box"
+    ;;
+wayland_notes)
+    # On Wayland: Copy Picture from the menu shows its note, and at a scale
+    # of 1.5 every 3 px module is 4 device pixels.
+    start_accessibility_bus
+    mkdir -p "$home/temp"
+    start_weston
+    program_env+=(LANGUAGE=en QT_SCALE_FACTOR=1.5)
+    weston_finder=84
+    start_qrbmp
+    eventually test -s "$output" || fail "no picture written"
+    decodes_to "$initial_text" || fail "no initial picture"
+    # A loaded machine may open the menu late: the user tries again.
+    for attempt in 1 2 3 4 5; do
+        click_picture_in_weston 3 $((38 + 2 * attempt))
+        sleep "0.$attempt"
+        xdotool key Down Return
+        soon note_is 'Picture copied' && break
+        xdotool key Escape
+    done
+    note_is 'Picture copied' || fail "Copy Picture from the menu showed the note '$(note_text)'"
+    # Size 3, typed into the size box.
+    click_picture_in_weston 1 60
+    xdotool key --clearmodifiers Tab Tab ctrl+a 3
+    eventually bash -c "[ \$(stat -c %s '$output') -eq $((147 * 444 + 54)) ]" || fail "no 3 px picture"
+    eventually "$xtool" finder "$weston_window" 28 >/dev/null || fail "no finder pattern of 4 px modules on weston's screen"
+    read -r left top < <("$xtool" finder "$weston_window" 28)
+    for y in $((top + 1)) $((top + 14)) $((top + 100)); do
+        runs=$("$xtool" row "$weston_window" "$y") || fail "row $y holds no code"
+        for run in $runs; do
+            [ $((run % 4)) -eq 0 ] || fail "row $y has a run of $run device pixels: $runs"
+        done
+    done
     ;;
 batch_dialog)
     needs xclip

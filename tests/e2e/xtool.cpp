@@ -10,6 +10,10 @@
 //                        centre), scanning rows from the top; fails when
 //                        there is none. Finds pictures in windows that no X
 //                        client owns, such as a nested compositor's clients.
+//   xtool row WINDOW Y   prints the lengths of the runs of dark and of light
+//                        pixels along row Y of WINDOW, from its first dark
+//                        pixel to its last, one line; fails when the row has
+//                        no dark pixel
 //   xtool drop WINDOW X Y URI
 //                        drags URI (as text/uri-list, as a file manager
 //                        does) over WINDOW and drops it at (X, Y) in it,
@@ -96,6 +100,41 @@ int FindFinder(Display* display, Window window, int side) {
         }
     }
     return 1;
+}
+
+int Row(Display* display, Window window, int y) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || y < 0 ||
+        y >= attributes.height) {
+        return 1;
+    }
+    struct ImageDeleter {
+        void operator()(XImage* image) const { XDestroyImage(image); }
+    };
+    const std::unique_ptr<XImage, ImageDeleter> image(XGetImage(
+        display, window, 0, y, static_cast<unsigned>(attributes.width), 1, AllPlanes, ZPixmap));
+    if (!image) return 1;
+    const auto dark = [&](int x) {
+        const unsigned long pixel = XGetPixel(image.get(), x, 0);
+        return ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) < 3 * 128;
+    };
+    int first = 0, last = attributes.width - 1;
+    while (first < attributes.width && !dark(first)) ++first;
+    while (last >= first && !dark(last)) --last;
+    if (first > last) return 1;
+    std::string runs;
+    int length = 1;
+    for (int x = first + 1; x <= last + 1; ++x) {
+        if (x <= last && dark(x) == dark(x - 1)) {
+            ++length;
+            continue;
+        }
+        if (!runs.empty()) runs += ' ';
+        runs += std::to_string(length);
+        length = 1;
+    }
+    std::printf("%s\n", runs.c_str());
+    return 0;
 }
 
 // Waits up to `deadline` for the next event; false when none came.
@@ -232,12 +271,15 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "finder") == 0) {
         return FindFinder(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
     }
+    if (argc == 4 && std::strcmp(argv[1], "row") == 0) {
+        return Row(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]));
+    }
     if (argc == 6 && std::strcmp(argv[1], "drop") == 0) {
         return Drop(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
                     std::atoi(argv[4]), argv[5]);
     }
     std::fprintf(stderr,
                  "usage: xtool close WINDOW | xtool maps | xtool finder WINDOW SIDE |"
-                 " xtool drop WINDOW X Y URI\n");
+                 " xtool row WINDOW Y | xtool drop WINDOW X Y URI\n");
     return 2;
 }
