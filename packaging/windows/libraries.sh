@@ -7,7 +7,9 @@
 # They go into $QRBMP_WINDOWS_CACHE (default ~/.cache/qrbmp-windows), in a
 # folder named after those versions, the compiler's and this recipe's; the
 # link `current` points at it. A second run with the same versions reuses
-# it. Remove the cache folder to start again from nothing.
+# it. Remove the cache folder to start again from nothing. Two runs on one
+# cache take turns: the second waits for the first (flock on `lock`), then
+# finds its work done.
 #
 # Run by `./setup.sh windows`, after the packages are in place.
 set -euo pipefail
@@ -17,6 +19,11 @@ cache=${QRBMP_WINDOWS_CACHE:-${HOME}/.cache/qrbmp-windows}
 jobs=${QRBMP_WINDOWS_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
+exec 9>"$cache/lock"
+if ! flock -n 9; then
+  echo "windows libraries: waiting for another run building into $cache"
+  flock 9
+fi
 
 source_of() {  # the source package and version of an installed binary package
   dpkg-query -W -f='${source:Package} ${source:Version}\n' "$1"
@@ -57,6 +64,8 @@ if [ ! -s "$apt/sources.list" ]; then
   echo "windows libraries: no Debian archive in the apt sources" >&2
   exit 1
 fi
+# Our lists are ours alone while the flock above is held: apt's own locks
+# (which want root) are not needed.
 aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
   -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache::Archives=$apt/archives"
   -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)")
