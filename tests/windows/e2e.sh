@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end test of the Windows program under Wine, run by `wine.sh with`
 # (WINEPREFIX, DISPLAY and WINEPATH set):
-#   e2e.sh CASE QRBMP_EXE COMPOSE_BMP_EXE OUTPUT_TEST_EXE [QRDECODE]
-# The file must be the composer's bytes exactly; QRDECODE, the Linux build's
-# reader, when it is there, reads it back as well.
+#   e2e.sh CASE QRBMP_EXE COMPOSE_BMP_EXE OUTPUT_TEST_EXE [QRDECODE_EXE]
+# The file must be the composer's bytes exactly, and QRDECODE_EXE (ZXing,
+# cross-built) reads it back under Wine. A case that reads pictures back
+# without a reader is skipped (exit 77) and says why; under CI it fails.
 set -euo pipefail
 
 case_name=$1 qrbmp=$2 compose=$3 output_test=$4 qrdecode=${5:-}
@@ -41,10 +42,17 @@ expect() {
     wine "$compose" "$1" "$2" "Z:${work//\//\\}\\expected.bmp" || fail "compose_bmp failed"
 }
 is_expected() { cmp -s "$output" "$work/expected.bmp"; }
-decodes_to() {
-    [ -z "$qrdecode" ] || [ ! -x "$qrdecode" ] && return 0
-    [ "$("$qrdecode" "$output")" = "$1" ]
+# CI is set: any value but none, 0 or false.
+in_ci() { case ${CI:-} in "" | 0 | false) return 1 ;; esac; }
+needs_reader() {
+    [ -n "$qrdecode" ] && [ -f "$qrdecode" ] && return 0
+    local why="no QR Code reader to read the picture back (this build has no ZXing; ./setup.sh windows builds it)"
+    in_ci && fail "$why, and CI is set"
+    echo "windows e2e $case_name: SKIPPED: $why"
+    exit 77
 }
+read_back() { wine "$qrdecode" "Z:${output//\//\\}"; }
+decodes_to() { [ "$(read_back)" = "$1" ]; }
 
 start_qrbmp() {
     wine "$qrbmp" >"$work/stdout" 2>"$work/stderr" </dev/null &
@@ -60,12 +68,14 @@ mkdir -p "$temp"
 rm -f "$output"
 case $case_name in
 initial_picture)
+    needs_reader
     expect "$initial_text" 8
     start_qrbmp
     eventually is_expected || fail "no exact initial picture at 8 px"
-    decodes_to "$initial_text" || fail "the picture reads '$("$qrdecode" "$output")'"
+    decodes_to "$initial_text" || fail "the picture reads '$(read_back)'"
     ;;
 enter_rewrites)
+    needs_reader
     expect "$initial_text" 8
     start_qrbmp
     eventually is_expected || fail "no exact initial picture"
