@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,11 @@ TEST(CodeReadingTest, ReadsACodeFromEachFileType) {
 int main(int argc, char** argv) {
     // Image format plugins are found through the application's library paths.
     QCoreApplication application(argc, argv);
+    // --write TEXT FILE: the code of TEXT as a picture file of the type its
+    // name says, for the end-to-end cases to read in.
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        return Drawn(argv[2], 6).save(QString::fromLocal8Bit(argv[3]), nullptr, 90) ? 0 : 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
