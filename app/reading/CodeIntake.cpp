@@ -115,6 +115,8 @@ void TCodeIntake::Finish(const CodeReading& reading, unsigned serial) {
     QString notice;
     if (reading.notRegularFile) {
         notice = tr("Not a regular file: nothing was read");
+    } else if (!reading.available) {
+        notice = tr("Reading QR Codes in is not available in this build");
     } else if (!reading.loaded) {
         notice = tr("The picture could not be read");
     } else if (reading.found == 0) {

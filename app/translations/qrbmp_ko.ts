@@ -527,6 +527,10 @@
         <source>QR Code read: its text goes into the new picture in your character set, not in the code&apos;s own bytes</source>
         <translation>QR 코드를 읽었습니다: 새 그림에는 코드의 바이트가 아니라 사용자 문자 집합의 텍스트가 들어갑니다</translation>
     </message>
+    <message>
+        <source>Reading QR Codes in is not available in this build</source>
+        <translation>이 빌드에서는 QR 코드를 읽어 들일 수 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>TComposeDialog</name>

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # End-to-end test of the Windows program under Wine, run by `wine.sh with`
 # (WINEPREFIX, DISPLAY and WINEPATH set):
-#   e2e.sh CASE QRBMP_EXE COMPOSE_BMP_EXE OUTPUT_TEST_EXE [QRDECODE]
-# The file must be the composer's bytes exactly; QRDECODE, the Linux build's
-# reader, when it is there, reads it back as well.
+#   e2e.sh CASE QRBMP_EXE COMPOSE_BMP_EXE OUTPUT_TEST_EXE [QRDECODE_EXE
+#          [PICTURE_WRITER_EXE XTOOL]]
+# The file must be the composer's bytes exactly, and QRDECODE_EXE (ZXing,
+# cross-built) reads it back under Wine. A case that reads pictures back
+# without a reader is skipped (exit 77) and says why; under CI it fails.
+# PICTURE_WRITER_EXE --write TEXT FILE writes a picture of TEXT's code,
+# XTOOL (tests/e2e/xtool.cpp, built for Linux) drops a file on a window.
 set -euo pipefail
 
-case_name=$1 qrbmp=$2 compose=$3 output_test=$4 qrdecode=${5:-}
+case_name=$1 qrbmp=$2 compose=$3 output_test=$4 qrdecode=${5:-} writer=${6:-} xtool=${7:-}
 readonly initial_text='https://www.example.org/products/catalogue/2024/spring/index.html?lang=en-gb'
 temp=$WINEPREFIX/drive_c/temp
 output=$temp/test.bmp
@@ -41,10 +45,17 @@ expect() {
     wine "$compose" "$1" "$2" "Z:${work//\//\\}\\expected.bmp" || fail "compose_bmp failed"
 }
 is_expected() { cmp -s "$output" "$work/expected.bmp"; }
-decodes_to() {
-    [ -z "$qrdecode" ] || [ ! -x "$qrdecode" ] && return 0
-    [ "$("$qrdecode" "$output")" = "$1" ]
+# CI is set: any value but none, 0 or false.
+in_ci() { case ${CI:-} in "" | 0 | false) return 1 ;; esac; }
+needs_reader() {
+    [ -n "$qrdecode" ] && [ -f "$qrdecode" ] && return 0
+    local why="no QR Code reader to read the picture back (this build has no ZXing; ./setup.sh windows builds it)"
+    in_ci && fail "$why, and CI is set"
+    echo "windows e2e $case_name: SKIPPED: $why"
+    exit 77
 }
+read_back() { wine "$qrdecode" "Z:${output//\//\\}"; }
+decodes_to() { [ "$(read_back)" = "$1" ]; }
 
 start_qrbmp() {
     wine "$qrbmp" >"$work/stdout" 2>"$work/stderr" </dev/null &
@@ -60,12 +71,14 @@ mkdir -p "$temp"
 rm -f "$output"
 case $case_name in
 initial_picture)
+    needs_reader
     expect "$initial_text" 8
     start_qrbmp
     eventually is_expected || fail "no exact initial picture at 8 px"
-    decodes_to "$initial_text" || fail "the picture reads '$("$qrdecode" "$output")'"
+    decodes_to "$initial_text" || fail "the picture reads '$(read_back)'"
     ;;
 enter_rewrites)
+    needs_reader
     expect "$initial_text" 8
     start_qrbmp
     eventually is_expected || fail "no exact initial picture"
@@ -93,6 +106,35 @@ held_file)
     exec 3>&-
     [ "$status" -eq 255 ] || fail "exit status $status, not 255"
     [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
+    ;;
+read_in)
+    # A picture file of each type dropped on the window puts its code's text
+    # in the field; Enter then makes the exact picture of it.
+    needs_reader
+    expect "$initial_text" 8
+    start_qrbmp
+    eventually is_expected || fail "no exact initial picture"
+    window=$(xdotool search --sync --onlyvisible --name '^QR Code$' | head -n 1)
+    [ -n "$window" ] || fail "no window"
+    # Reading runs beside the window: Enter until the picture is the code's,
+    # for up to about 15 s.
+    enter_makes_it() {
+        for _ in $(seq 40); do
+            xdotool windowfocus --sync "$window" key --clearmodifiers Return
+            sleep 0.3
+            is_expected && return 0
+        done
+        return 1
+    }
+    for type in png jpg bmp; do
+        text="read in from a .$type file"
+        wine "$writer" --write "$text" "Z:${work//\//\\}\\code.$type" ||
+            fail "could not write the .$type picture"
+        expect "$text" 8
+        "$xtool" drop "$window" 100 100 "file://$work/code.$type" ||
+            fail "the window took no drop of the .$type file"
+        enter_makes_it || fail "the .$type file's code was not read in"
+    done
     ;;
 no_temp_folder)
     mv "$temp" "$temp.away"
