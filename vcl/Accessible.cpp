@@ -150,12 +150,16 @@ private:
         const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(),
                                                          box_->rootModelIndex());
         // Selected, not made the list's current item: a hidden list's current
-        // item would be reported as having the focus.
+        // item would be reported as having the focus. (From Qt 6.5 the box
+        // itself makes its item the list's current one; the popup makes it
+        // current again when it opens.)
+        QItemSelectionModel* const selection = list->selectionModel();
         if (current.isValid()) {
-            list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+            selection->select(current, QItemSelectionModel::ClearAndSelect);
         } else {
-            list->selectionModel()->clearSelection();
+            selection->clearSelection();
         }
+        if (!list->isVisible()) selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
 
     TComboBox* box_;
