@@ -42,8 +42,9 @@ packages=(
   weston qt6-wayland wl-clipboard
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
-  # an independent reader of the vCards and events the compose dialog makes
-  python3-vobject
+  # an independent reader of the vCards and events the compose dialog makes,
+  # and the zone database it reads an event's named time zone from
+  python3-vobject tzdata
   # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
   btrfs-progs e2fsprogs mount
   # checking the desktop files, making the Debian package and checking it
