@@ -43,8 +43,8 @@ packages=(
   # what a screen reader sees: the accessibility bus and its Python client
   dbus at-spi2-core python3-pyatspi
   # an independent reader of the vCards and events the compose dialog makes,
-  # and the zone database it reads an event's named time zone from
-  python3-vobject tzdata
+  # and the zones it reads an event's named time zone with (only recommended)
+  python3-vobject python3-tz
   # small file systems to fill up, loop-mounted: copy-on-write, and ext2/ext4
   btrfs-progs e2fsprogs mount
   # checking the desktop files, making the Debian package and checking it
