@@ -74,10 +74,15 @@ def image(accessible):
 
 
 def focused(accessible):
+    """The focused object among those on the screen: a screen reader follows
+    the focus where it can be seen, not a hidden list's current item (which
+    Qt 6.5 and later mark focused in a closed combo box's popup)."""
     if accessible.getState().contains(pyatspi.STATE_FOCUSED):
         return accessible
     for child in accessible:
-        if child is not None and (found := focused(child)) is not None:
+        if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        if (found := focused(child)) is not None:
             return found
     return None
 
