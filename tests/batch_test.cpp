@@ -115,6 +115,22 @@ TEST(CodeList, ReadsTextAndCsvListsRowByRow) {
          "a,\"b\"\n",
          {{"", "a,\"b\""}},
          {1}},
+        {"lines ending in a carriage return alone",
+         ListFormat::kLines,
+         "a\rb\r\nc\r",
+         {{"", "a"}, {"", "b"}, {"", "c"}},
+         {1, 2, 3}},
+        {"csv ending in a carriage return alone, also inside quotes",
+         ListFormat::kCsv,
+         "x,a\ry,\"two\rlines\"\rz,c",
+         {{"x", "a"}, {"y", "two\rlines"}, {"z", "c"}},
+         {1, 2, 4}},
+        {"empty lines at the end are no rows, those between are",
+         ListFormat::kLines,
+         "one\n\n\ntwo\n\n\n",
+         {{"", "one"}, {"", ""}, {"", ""}, {"", "two"}},
+         {1, 2, 3, 4}},
+        {"an empty last line of a csv list", ListFormat::kCsv, "a,one\n\n", {{"a", "one"}}, {1}},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +154,62 @@ TEST(CodeList, FlagsRowsItCannotUse) {
     EXPECT_TRUE(rows[1].problem.contains("UTF-8")) << rows[1].problem.toStdString();
     EXPECT_EQ(rows[2].problem, QString());
     EXPECT_EQ(rows[2].text, "good");
+
+    const std::string tooLong(1 << 20, 'x');
+    const struct {
+        const char* name;
+        ListFormat format;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"a NUL byte in a line", ListFormat::kLines, std::string("nul\0here\n", 9),
+         "holds a NUL byte"},
+        {"a NUL byte in a field", ListFormat::kCsv, std::string("A,x\0y\n", 6), "holds a NUL byte"},
+        {"text after a closing quote", ListFormat::kCsv, "C,\"x\"y\n", "a quote in the middle"},
+        {"a quote inside an unquoted field", ListFormat::kCsv, "C,x\"y\n", "a quote in the middle"},
+        {"spaces and a tab", ListFormat::kLines, " \t \n", "blank text (only spaces and tabs)"},
+        {"a blank text with a name", ListFormat::kCsv, "a,  \n", "blank text"},
+        {"a line longer than any code holds", ListFormat::kLines, tooLong + "\n",
+         "too long for a QR Code (1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        std::string bytes = c.bytes;
+        bytes.append("next\n");
+        const auto flagged = ReadAllRows(bytes, c.format, &error);
+        ASSERT_EQ(flagged.size(), 2U);
+        EXPECT_TRUE(flagged[0].problem.startsWith(QString::fromUtf8(c.problem)))
+            << flagged[0].problem.toStdString();
+        // Only its first part is kept, and the row after it is read whole.
+        EXPECT_LE(flagged[0].text.toUtf8().size(), static_cast<qsizetype>(kMaxListTextBytes));
+        EXPECT_EQ(flagged[1].text, "next");
+        EXPECT_EQ(flagged[1].line, 2U);
+        EXPECT_EQ(error, QString());
+    }
+}
+
+TEST(CodeList, SaysWhereAndWhyAListStoppedBeingRead) {
+    std::string list;
+    for (int i = 1; i <= 50; ++i) {
+        list += 'n';
+        list += std::to_string(i);
+        list += ",text\n";
+    }
+    QString error;
+    list.append("late,\"never closed\nmore\n");
+    const auto rows = ReadAllRows(list, ListFormat::kCsv, &error);
+    EXPECT_EQ(rows.size(), 50U);
+    EXPECT_EQ(error, "line 51: unterminated quote; the rest of the list was not read");
+
+    // Reads that fail, as the dialog reads a file: the kernel answers EIO.
+    std::ifstream in("/proc/self/mem", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    CodeListReader reader(in, ListFormat::kCsv);
+    EXPECT_EQ(reader.Next(), std::nullopt);
+    EXPECT_EQ(reader.Error(),
+              "line 1: the list could not be read: Input/output error; the rest of the list "
+              "was not read");
 }
 
 // A batch into the folder out/ of a fresh home, beside the window that
