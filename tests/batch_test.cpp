@@ -310,9 +310,36 @@ TEST_F(BatchTest, FlagsCharactersTheLocalesSetLacksAndMakesThemAsTheWindowDoes) 
     EXPECT_EQ(summary.made, 2U);
     ASSERT_EQ(rows_.size(), 2U);
     EXPECT_EQ(rows_[0].bytes, 5U);  // "na?ve"
-    EXPECT_TRUE(rows_[0].note.contains("'?'")) << rows_[0].note.toStdString();
+    EXPECT_EQ(rows_[0].note, "made with 1 character replaced by '?' (locale C)");
     EXPECT_EQ(ReadBytes(out_ / rows_[0].file.toStdString()), WindowBmp("naïve", 2));
     EXPECT_EQ(rows_[1].note, QString());
+    EXPECT_EQ(summary.replaced, 1U);
+    // The manifest says what the code holds.
+    EXPECT_NE(ReadBytes(out_ / "codes.csv").find("\r\nqr-naïve.bmp,na?ve,5,"), std::string::npos)
+        << ReadBytes(out_ / "codes.csv");
+}
+
+TEST_F(BatchTest, TheManifestOpensInASpreadsheetAsText) {
+    InLocale utf8("C.UTF-8");
+    const std::string tooLong(3000, 'y');
+    const BatchSummary summary = Run(
+        "=HYPERLINK(\"http://example.org\",\"x\")\n+1\n-1\n@SUM(A1)\n\tx\nplain\n" + tooLong + "\n",
+        ListFormat::kLines, {.pixelSize = 1});
+    EXPECT_EQ(summary.made, 6U);
+    const std::string manifest = ReadBytes(out_ / "codes.csv");
+    for (const char* line : {
+             "\"'=HYPERLINK(\"\"http://example.org\"\",\"\"x\"\")\",36,",
+             ",'+1,2,",
+             ",'-1,2,",
+             ",'@SUM(A1),8,",
+             ",'\tx,2,",
+             ",plain,5,",
+         }) {
+        EXPECT_NE(manifest.find(line), std::string::npos) << line << "\n" << manifest;
+    }
+    // Of a row skipped as too long, its first part only.
+    EXPECT_NE(manifest.find("," + std::string(200, 'y') + "…,,,,,7,"), std::string::npos);
+    EXPECT_LT(manifest.size(), 1000U);
 }
 
 // An SVG rendered by librsvg, `side` pixels wide and high.

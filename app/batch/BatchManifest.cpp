@@ -22,13 +22,28 @@ QString CsvField(const QString& field) {
     return u'"' + quoted + u'"';
 }
 
+// A text as a spreadsheet shows it rather than runs it: one that would start
+// a formula (=, +, -, @) or a cell's content (a tab, a carriage return)
+// gets a leading "'".
+QString InertText(const QString& text) {
+    static const QStringView kStarts = u"=+-@\t\r";
+    if (!text.isEmpty() && kStarts.contains(text.front())) return u'\'' + text;
+    return text;
+}
+
 }  // namespace
 
 QString ManifestLine(const BatchRow& row) {
+    QString text = row.Made() ? row.encoded : row.text;
+    if (!row.Made() && text.size() > kMaxManifestText) {
+        text.truncate(text[kMaxManifestText - 1].isHighSurrogate() ? kMaxManifestText - 1
+                                                                   : kMaxManifestText);
+        text += u'…';
+    }
     const auto number = [&](auto value) { return row.Made() ? QString::number(value) : QString(); };
     const QString size = row.Made() ? QStringLiteral("%1x%1").arg(row.pictureSide) : QString();
-    return QStringList{CsvField(row.file),        CsvField(row.text),  number(row.bytes),
-                       number(row.version),       number(row.modules), size,
+    return QStringList{CsvField(row.file),        CsvField(InertText(text)), number(row.bytes),
+                       number(row.version),       number(row.modules),       size,
                        QString::number(row.line), CsvField(row.note)}
                .join(u',') +
            QStringLiteral("\r\n");
@@ -53,6 +68,13 @@ void BatchManifest::Add(const BatchRow& row) {
     if (error_.isEmpty() && file_.write(ManifestLine(row).toUtf8()) < 0) {
         error_ = file_.errorString();
     }
+}
+
+void BatchManifest::AddStop(std::uint64_t line, const QString& why) {
+    BatchRow stop;
+    stop.line = line;
+    stop.note = why;
+    Add(stop);
 }
 
 QString BatchManifest::Finish(BatchNamer& namer, QString& error) {

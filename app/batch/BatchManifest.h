@@ -16,7 +16,12 @@ public:
     explicit BatchManifest(const QString& folder);
     ~BatchManifest();
 
+    // Why the manifest cannot be written; empty while it can.
+    const QString& Error() const { return error_; }
+
     void Add(const BatchRow& row);
+    // A last line saying where and why the list stopped being read.
+    void AddStop(std::uint64_t line, const QString& why);
 
     // Puts the manifest in place through `namer`: its path, or empty with
     // `error` set to why it was not written.
@@ -29,5 +34,11 @@ private:
     bool placed_ = false;
 };
 
-// The manifest's line for `row`, with its line break.
+// The manifest's line for `row`, with its line break. The text is the one the
+// code holds (its '?' where the locale's set lacks a character); of a
+// skipped row's text only the first kMaxManifestText characters are kept, and
+// "…". A text that a spreadsheet would take for a formula (=, +, -, @) or
+// that starts with a tab or a carriage return gets a leading "'"; the byte
+// count stays the code's own.
+inline constexpr qsizetype kMaxManifestText = 200;
 QString ManifestLine(const BatchRow& row);

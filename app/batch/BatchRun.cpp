@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
+#include <climits>
+#include <clocale>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -63,6 +65,25 @@ std::optional<QString> WriteTemporary(const QString& folder,
         return std::nullopt;
     }
     return file.fileName();
+}
+
+// How many characters of `text` the set lacks, made '?' in `back`.
+std::size_t ReplacedCharacters(const QString& text, const QString& back) {
+    const auto marks = [](const QString& s) { return static_cast<std::size_t>(s.count(u'?')); };
+    return marks(back) > marks(text) ? marks(back) - marks(text) : 0;
+}
+
+// The note of a row made with `count` characters made '?'.
+QString ReplacedNote(std::size_t count) {
+    const int n = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+    const QString locale = QString::fromLocal8Bit(std::setlocale(LC_CTYPE, nullptr));
+    return (n == 1
+                ? QCoreApplication::translate(
+                      "BatchRun", "made with %n character replaced by '?' (locale %1)", nullptr, n)
+                : QCoreApplication::translate("BatchRun",
+                                              "made with %n characters replaced by '?' (locale %1)",
+                                              nullptr, n))
+        .arg(locale);
 }
 
 // The slot of a row as read: made at once when it cannot be made.
@@ -134,6 +155,13 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     };
 
     BatchManifest manifest(folder_);
+    if (!manifest.Error().isEmpty()) {
+        // A folder that takes no file takes no row's: said once, before any.
+        summary.started = false;
+        summary.error = Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
+                            .arg(QDir::toNativeSeparators(folder_), manifest.Error());
+        return summary;
+    }
     BatchNamer namer(folder_, options_.replace);
     BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
     QString readError;
@@ -167,9 +195,11 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                 if (const auto placed = namer.Place(slot->temporary, base, error)) {
                     row.file = *placed;
                     row.bytes = slot->bytes.size();
-                    if (FromAnsiString(slot->bytes) != row.text) {
-                        row.note = Tr(QT_TRANSLATE_NOOP(
-                            "BatchRun", "characters the character set lacks were made '?'"));
+                    row.encoded = FromAnsiString(slot->bytes);
+                    row.replaced = ReplacedCharacters(row.text, row.encoded);
+                    if (row.replaced > 0) {
+                        row.note = ReplacedNote(row.replaced);
+                        ++summary.replaced;
                     }
                 } else {
                     QFile::remove(slot->temporary);
@@ -186,8 +216,15 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     reader.join();
     workers.Stop();
     summary.cancelled = cancelled_.load();
-    if (!list.Error().isEmpty()) summary.error = list.Error();
-    if (!readError.isEmpty()) summary.error = readError;
+    if (!list.Error().isEmpty()) {
+        summary.error = list.Error();
+        summary.listEnded = false;
+        manifest.AddStop(list.ErrorLine(), list.Error());
+    } else if (!readError.isEmpty()) {
+        summary.error = readError;
+        summary.listEnded = false;
+        manifest.AddStop(0, readError);
+    }
 
     QString manifestError;
     summary.manifest = manifest.Finish(namer, manifestError);
