@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -425,6 +427,105 @@ TEST_F(BatchCommandTest, AFileOverTheSizeLimitIsASkippedRow) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"codes.csv"});
+}
+
+TEST_F(BatchCommandTest, AnotherUsersLinksInASharedFolderAreNumberedPast) {
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path target = Write("root-file", "root's");
+    // Another user's links: one to a file of ours, one to nothing.
+    fs::create_symlink(target, shared / "codes.csv");
+    fs::create_symlink(dir_ / "planted.bmp", shared / "qr-hello.bmp");
+    if (geteuid() == 0) {
+        lchown((shared / "codes.csv").c_str(), 65534, 65534);
+        lchown((shared / "qr-hello.bmp").c_str(), 65534, 65534);
+    }
+    const std::string list = Write("list.txt", "hello\n").string();
+    for (const char* replace : {"--quiet-zone", "--replace"}) {
+        SCOPED_TRACE(replace);
+        const Outcome outcome = Run({"--batch", list, "--output", shared.string(), replace});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+    }
+    EXPECT_EQ(ReadBytes(target), "root's");
+    EXPECT_FALSE(fs::exists(dir_ / "planted.bmp"));
+    EXPECT_TRUE(fs::is_symlink(shared / "codes.csv"));
+    EXPECT_TRUE(fs::is_symlink(shared / "qr-hello.bmp"));
+    EXPECT_TRUE(fs::is_regular_file(shared / "qr-hello-2.bmp"));
+    EXPECT_TRUE(fs::is_regular_file(shared / "codes-2.csv"));
+    EXPECT_TRUE(fs::is_regular_file(shared / "codes-3.csv"));
+}
+
+TEST_F(BatchCommandTest, TwoRunsIntoOneFolderKeepEveryRow) {
+    std::string list;
+    for (int i = 0; i < 300; ++i) list += "label,row " + std::to_string(i) + "\n";
+    const std::string file = Write("labels.csv", list).string();
+    const fs::path out = dir_ / "out";
+    fs::create_directory(out);
+    std::vector<pid_t> children;
+    for (const char* name : {"one", "two"}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen((dir_ / (std::string("stdout-") + name)).c_str(), "w", stdout);
+            unsetenv("DISPLAY");
+            execl(QRBMP_PROGRAM, QRBMP_PROGRAM, "--batch", file.c_str(), "--output", out.c_str(),
+                  "--size", "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    // Each name in one manifest only, each file holding its row.
+    std::set<std::string> names;
+    for (const char* manifest : {"codes.csv", "codes-2.csv"}) {
+        std::istringstream lines(ReadBytes(out / manifest));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            const std::string name = line.substr(0, line.find(','));
+            EXPECT_TRUE(names.insert(name).second) << name << " in both";
+        }
+    }
+    EXPECT_EQ(names.size(), 600U);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 602);
+}
+
+TEST_F(BatchCommandTest, AFolderReplacedByALinkMidRunChangesNothing) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const fs::path out = dir_ / "out";
+    const fs::path moved = dir_ / "moved";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    const Outcome outcome = Run(
+        {"--batch", "-", "--output", out.string()},
+        [&](pid_t) {
+            close(pipe[0]);
+            const auto rows = [&](int from, int to) {
+                std::string text;
+                for (int i = from; i < to; ++i) text += "row " + std::to_string(i) + "\n";
+                ASSERT_EQ(write(pipe[1], text.data(), text.size()), ssize_t(text.size()));
+            };
+            rows(0, 50);
+            for (int i = 0; i < 1000 && !fs::exists(out / "qr-row-49.bmp"); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            fs::rename(out, moved);
+            fs::create_directory_symlink(elsewhere, out);
+            rows(50, 100);
+            close(pipe[1]);
+        },
+        [&] {
+            close(pipe[1]);
+            dup2(pipe[0], STDIN_FILENO);
+        });
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(ExpectWholeListedFiles(moved), 100U);
 }
 
 TEST_F(BatchCommandTest, MemoryStaysBoundedWhateverTheLengthOfALine) {

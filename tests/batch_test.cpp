@@ -420,6 +420,33 @@ TEST_F(BatchTest, NeverWritesOverFilesThereUnlessToldAndNeverThroughALink) {
     EXPECT_TRUE(fs::exists(out_ / "codes.csv"));
 }
 
+TEST_F(BatchTest, NeverWritesThroughADanglingLinkAndKeepsAReplacedFilesMode) {
+    InLocale utf8("C.UTF-8");
+    const fs::path planted = home_ / "planted";
+    fs::create_directory(planted);
+    fs::create_symlink(planted / "planted.bmp", out_ / "label.bmp");
+    fs::create_symlink(planted / "planted.csv", out_ / "codes.csv");
+    const std::string list = "label,hello\n";
+
+    BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1});
+    ASSERT_EQ(rows_.size(), 1U);
+    EXPECT_EQ(rows_[0].file, "label-2.bmp");
+    EXPECT_EQ(summary.manifest.toStdString(), (out_ / "codes-2.csv").string());
+    fs::permissions(out_ / "label-2.bmp", fs::perms::owner_read | fs::perms::owner_write);
+
+    summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .replace = true});
+    ASSERT_EQ(rows_.size(), 1U);
+    EXPECT_EQ(rows_[0].file, "label-2.bmp");  // the link numbered past, the file replaced
+    EXPECT_EQ(fs::status(out_ / "label-2.bmp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    // An older manifest is never replaced.
+    EXPECT_EQ(summary.manifest.toStdString(), (out_ / "codes-3.csv").string());
+
+    EXPECT_TRUE(fs::is_empty(planted));
+    EXPECT_TRUE(fs::is_symlink(out_ / "label.bmp"));
+    EXPECT_TRUE(fs::is_symlink(out_ / "codes.csv"));
+}
+
 TEST_F(BatchTest, CancelKeepsOnlyWholeFilesAndListsThem) {
     InLocale utf8("C.UTF-8");
     std::string list;

@@ -1,8 +1,10 @@
 #include "BatchManifest.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <span>
 
 #include "BatchNamer.h"
 #include "BatchRow.h"
@@ -49,26 +51,21 @@ QString ManifestLine(const BatchRow& row) {
            QStringLiteral("\r\n");
 }
 
-BatchManifest::BatchManifest(const QString& folder)
-    : folder_(folder),
-      file_(QDir(folder).filePath(
-          QStringLiteral(".codes-%1.part").arg(QCoreApplication::applicationPid()))) {
-    if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file_.write(kHeader);
-    } else {
-        error_ = file_.errorString();
+BatchManifest::BatchManifest() : spill_(std::tmpfile()) { Write(kHeader); }
+
+BatchManifest::~BatchManifest() = default;
+
+void BatchManifest::Write(const QByteArray& line) {
+    if (!spill_) {
+        lines_ += line;
+    } else if (error_.isEmpty() &&
+               std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()),
+                           spill_.get()) != static_cast<std::size_t>(line.size())) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
     }
 }
 
-BatchManifest::~BatchManifest() {
-    if (!placed_) file_.remove();
-}
-
-void BatchManifest::Add(const BatchRow& row) {
-    if (error_.isEmpty() && file_.write(ManifestLine(row).toUtf8()) < 0) {
-        error_ = file_.errorString();
-    }
-}
+void BatchManifest::Add(const BatchRow& row) { Write(ManifestLine(row).toUtf8()); }
 
 void BatchManifest::AddStop(std::uint64_t line, const QString& why) {
     BatchRow stop;
@@ -78,16 +75,27 @@ void BatchManifest::AddStop(std::uint64_t line, const QString& why) {
 }
 
 QString BatchManifest::Finish(BatchNamer& namer, QString& error) {
-    if (error_.isEmpty()) {
-        file_.close();
-        if (file_.error() != QFileDevice::NoError) error_ = file_.errorString();
+    QFile spilled;
+    std::span<const char> bytes(lines_.constData(), static_cast<std::size_t>(lines_.size()));
+    if (spill_ && error_.isEmpty()) {
+        if (std::fflush(spill_.get()) != 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+        } else if (!spilled.open(spill_.get(), QIODevice::ReadOnly)) {
+            error_ = spilled.errorString();
+        } else if (const qint64 size = spilled.size(); size > 0) {
+            const uchar* mapped = spilled.map(0, size);
+            if (mapped == nullptr) {
+                error_ = spilled.errorString();
+            } else {
+                bytes = {reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size)};
+            }
+        }
     }
     if (error_.isEmpty()) {
-        if (const auto placed =
-                namer.Place(file_.fileName(), QStringLiteral("codes.csv"), error_)) {
-            placed_ = true;
-            return QDir(folder_).filePath(*placed);
-        }
+        const Placement placed = namer.PlaceNew(QStringLiteral("codes.csv"), bytes);
+        if (placed.failure.empty())
+            return QFile::decodeName(QByteArray::fromStdString(placed.name));
+        error_ = QString::fromStdString(placed.failure);
     }
     error = error_;
     return {};

@@ -1,37 +1,45 @@
 // The manifest of a run, "codes.csv" in its folder: one line per row, in
-// list order, saying what became of it. Written as rows are named under a
-// hidden temporary name, and put in place under its own name (numbered when
-// taken) at the end.
+// list order, saying what became of it. Its lines are kept aside as rows are
+// named (in a file of its own that has no name, where the system gives one,
+// so that the memory stays bounded), and it is placed in the folder at the
+// end as every file of the run is, numbered ("codes-2.csv") when the name is
+// taken, never replacing an older manifest.
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 
 struct BatchRow;
 class BatchNamer;
 
 class BatchManifest {
 public:
-    // Starts the manifest in `folder`; a failure shows in Finish.
-    explicit BatchManifest(const QString& folder);
+    BatchManifest();
     ~BatchManifest();
-
-    // Why the manifest cannot be written; empty while it can.
-    const QString& Error() const { return error_; }
+    BatchManifest(const BatchManifest&) = delete;
+    BatchManifest& operator=(const BatchManifest&) = delete;
 
     void Add(const BatchRow& row);
     // A last line saying where and why the list stopped being read.
     void AddStop(std::uint64_t line, const QString& why);
 
-    // Puts the manifest in place through `namer`: its path, or empty with
-    // `error` set to why it was not written.
+    // Places the manifest through `namer`: its name in the folder, or empty
+    // with `error` set to why it was not written.
     QString Finish(BatchNamer& namer, QString& error);
 
 private:
-    QString folder_;
-    QFile file_;
+    void Write(const QByteArray& line);
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> spill_;  // none: the lines are kept in memory
+    QByteArray lines_;
     QString error_;
-    bool placed_ = false;
 };
 
 // The manifest's line for `row`, with its line break. The text is the one the

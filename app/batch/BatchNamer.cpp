@@ -1,10 +1,8 @@
 #include "BatchNamer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 
 #include "PictureNames.h"
 
@@ -35,53 +33,29 @@ QString BaseFileName(const QString& name, const QString& text, PictureType forma
     return stem + u'.' + extension;
 }
 
-BatchNamer::BatchNamer(QString folder, bool replace)
-    : folder_(std::move(folder)), replace_(replace) {}
+BatchNamer::BatchNamer(OutputFolder& folder, bool replace) : folder_(folder), replace_(replace) {}
 
-std::optional<QString> BatchNamer::Place(const QString& temporary, const QString& base,
-                                         QString& error) {
+Placement BatchNamer::PlaceNew(const QString& base, std::span<const char> bytes) {
+    return folder_.Place(QFile::encodeName(base).toStdString(), bytes, Placing::Number);
+}
+
+Placement BatchNamer::Place(const QString& base, std::span<const char> bytes) {
+    if (!replace_) return PlaceNew(base, bytes);
     const QFileInfo info(base);
     const QString stem = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const auto known = next_.find(base);
-    for (int number = known != next_.end() ? known->second : 1;; ++number) {
+    for (int number = 1;; ++number) {
         const QString name =
             number < 2 ? base : QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(suffix);
-        if (const auto placed = TryPlace(temporary, name, error)) {
-            // Only bases that collided are remembered.
-            if (number >= 2) {
-                if (next_.size() >= kMaxRemembered) next_.clear();
-                next_[base] = number + 1;
-            }
-            return placed;
+        const std::string encoded = QFile::encodeName(name).toStdString();
+        const std::size_t key = std::hash<std::string>{}(encoded);
+        if (claimed_.contains(key)) continue;
+        Placement placed = folder_.Place(encoded, bytes, Placing::Replace);
+        if (placed.refused) continue;  // a link or not a regular file: numbered past
+        if (placed.failure.empty()) {
+            placed.name = encoded;
+            claimed_.insert(key);
         }
-        if (!error.isEmpty()) return std::nullopt;
+        return placed;
     }
-}
-
-std::optional<QString> BatchNamer::TryPlace(const QString& temporary, const QString& name,
-                                            QString& error) {
-    const QString path = QDir(folder_).filePath(name);
-    if (replace_) {
-        const std::size_t key = qHash(name, 0);
-        if (claimed_.contains(key)) return std::nullopt;
-        std::error_code code;
-        const auto status = std::filesystem::symlink_status(path.toStdU16String(), code);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            return std::nullopt;
-        }
-        std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), code);
-        if (code) {
-            error = QString::fromStdString(code.message());
-            return std::nullopt;
-        }
-        claimed_.insert(key);
-        return name;
-    }
-    // Fails, without replacing, when the name is taken.
-    QFile file(temporary);
-    if (file.rename(path)) return name;
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return std::nullopt;
-    error = file.errorString();
-    return std::nullopt;
 }

@@ -1,15 +1,16 @@
 // The names a run's files get in its folder: from the row's name column,
 // else from its text as Save proposes, numbered ("label-2.bmp") past names
-// already taken, by this run or by what is in the folder.
+// already taken, by this run or by anything in the folder (a link of any
+// kind included, never written through).
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <cstddef>
-#include <optional>
-#include <unordered_map>
+#include <span>
+#include <string>
 #include <unordered_set>
 
+#include "FileReplacement.h"
 #include "Picture.h"
 
 // The file name a row gets before numbering: its name column when that holds
@@ -17,26 +18,24 @@
 // extension added when missing), else the name Save proposes for its text.
 QString BaseFileName(const QString& name, const QString& text, PictureType format);
 
-// Hands out names in a folder, each at most once per run.
+// Places a run's files in its folder, one name at most once per run, in the
+// order they are given.
 class BatchNamer {
 public:
-    // With `replace`, regular files already under a name are replaced;
-    // anything that is not a regular file never is.
-    BatchNamer(QString folder, bool replace);
+    // With `replace`, regular files already under a name are replaced (each
+    // name once per run); anything else under a name never is: the file is
+    // numbered past it.
+    BatchNamer(OutputFolder& folder, bool replace);
 
-    // Renames `temporary` to `base`, or the first free numbered form of it;
-    // the name given, or none with `error` set.
-    std::optional<QString> Place(const QString& temporary, const QString& base, QString& error);
+    // Places `bytes` as `base`, or the first free numbered form of it.
+    Placement Place(const QString& base, std::span<const char> bytes);
+    // The same, never replacing anything, whatever the run was asked.
+    Placement PlaceNew(const QString& base, std::span<const char> bytes);
 
 private:
-    // Bases remembered for their next number; forgotten past this many, to
-    // keep memory bounded (numbering then starts again from the name).
-    static constexpr std::size_t kMaxRemembered = 100000;
-
-    std::optional<QString> TryPlace(const QString& temporary, const QString& name, QString& error);
-
-    QString folder_;
+    OutputFolder& folder_;
     bool replace_;
-    std::unordered_map<QString, int> next_;
-    std::unordered_set<std::size_t> claimed_;  // names this run gave, when replacing
+    // Names this run gave, when replacing, by their hash: a list of any
+    // length takes little memory, and a rare collision only numbers a name.
+    std::unordered_set<std::size_t> claimed_;
 };

@@ -40,7 +40,7 @@ struct BatchSummary {
     std::uint64_t skipped = 0;
     std::uint64_t replaced = 0;  // rows made with characters made '?'
     bool cancelled = false;
-    bool started = true;    // false: the folder could not be written, no row was read
+    bool started = true;    // false: the folder could not be opened or written; no row made
     bool listEnded = true;  // the list was read to its end (or until cancelled)
     QString manifest;       // the manifest's path; empty when it could not be written
     QString error;          // why the list was not read to its end or the manifest not written

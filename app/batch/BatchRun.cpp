@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "AnsiText.h"
@@ -28,43 +31,13 @@ constexpr unsigned kRowsInFlightPerThread = 4;
 
 QString Tr(const char* text) { return QCoreApplication::translate("BatchRun", text); }
 
-// Writes `pieces` to a new hidden file in `folder`; its path, or none with
-// `error` set. Leaves no file behind when it fails.
-std::optional<QString> WriteTemporary(const QString& folder,
-                                      std::span<const std::span<const std::uint8_t>> pieces,
-                                      QString& error) {
-    static std::atomic<std::uint64_t> serial{0};
-    QFile file;
-    for (;;) {
-        file.setFileName(QDir(folder).filePath(QStringLiteral(".qrbmp-%1-%2.part")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(serial.fetch_add(1))));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
-        if (!file.exists()) {
-            error = file.errorString();
-            return std::nullopt;
-        }
+// A failure of the folder itself rather than of one file: said once, and
+// the run stops, when no file could be placed yet.
+bool FolderRefuses(const std::string& failure) {
+    for (const int error : {EACCES, EPERM, EROFS}) {
+        if (failure == QString::fromLocal8Bit(std::strerror(error)).toStdString()) return true;
     }
-    bool whole = true;
-    for (const auto piece : pieces) {
-        for (std::size_t done = 0; whole && done < piece.size();) {
-            const qint64 written = file.write(reinterpret_cast<const char*>(piece.data() + done),
-                                              static_cast<qint64>(piece.size() - done));
-            whole = written > 0;
-            done += whole ? static_cast<std::size_t>(written) : 0;
-        }
-    }
-    if (whole) {
-        file.close();
-        whole = file.error() == QFileDevice::NoError;
-    }
-    if (!whole) {
-        error = file.errorString();
-        file.close();
-        file.remove();
-        return std::nullopt;
-    }
-    return file.fileName();
+    return false;
 }
 
 // How many characters of `text` the set lacks, made '?' in `back`.
@@ -138,31 +111,23 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
             return;
         }
-        const std::span<const std::uint8_t> whole(
-            reinterpret_cast<const std::uint8_t*>(file.constData()),
-            static_cast<std::size_t>(file.size()));
-        QString error;
-        const std::optional<QString> written = WriteTemporary(folder_, std::span(&whole, 1), error);
-        if (!written) {
-            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
-            return;
-        }
-        slot.temporary = *written;
+        slot.file = std::move(file);
         slot.row.version = bitmap.symbol->version;
         slot.row.modules = bitmap.symbol->width;
         slot.row.pictureSide =
             PictureSide(bitmap.symbol->width, options_.pixelSize, QuietZone(options_.quietZone));
     };
 
-    BatchManifest manifest(folder_);
-    if (!manifest.Error().isEmpty()) {
-        // A folder that takes no file takes no row's: said once, before any.
+    OutputFolder folder(QFile::encodeName(folder_).toStdString());
+    if (!folder.Failure().empty()) {
         summary.started = false;
-        summary.error = Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
-                            .arg(QDir::toNativeSeparators(folder_), manifest.Error());
+        summary.error =
+            Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot open the folder %1: %2"))
+                .arg(QDir::toNativeSeparators(folder_), QString::fromStdString(folder.Failure()));
         return summary;
     }
-    BatchNamer namer(folder_, options_.replace);
+    BatchManifest manifest;
+    BatchNamer namer(folder, options_.replace);
     BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
     QString readError;
     // The list is read beside the calling thread, so that a row is named as
@@ -186,14 +151,17 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         }
     });
 
+    bool anyPlaced = false;
     while (BatchSlot* const slot = workers.NextDone()) {
         if (!slot->dropped) {
             BatchRow& row = slot->row;
-            if (!slot->temporary.isEmpty()) {
-                QString error;
+            if (!slot->file.isEmpty()) {
                 const QString base = BaseFileName(row.name, row.text, options_.format);
-                if (const auto placed = namer.Place(slot->temporary, base, error)) {
-                    row.file = *placed;
+                const Placement placed = namer.Place(
+                    base, std::span(slot->file.constData(), std::size_t(slot->file.size())));
+                slot->file.clear();
+                if (placed.failure.empty()) {
+                    row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
                     row.bytes = slot->bytes.size();
                     row.encoded = FromAnsiString(slot->bytes);
                     row.replaced = ReplacedCharacters(row.text, row.encoded);
@@ -201,10 +169,21 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                         row.note = ReplacedNote(row.replaced);
                         ++summary.replaced;
                     }
+                    anyPlaced = true;
+                } else if (!anyPlaced && FolderRefuses(placed.failure)) {
+                    // A folder that takes no file takes no row's: said once.
+                    summary.started = false;
+                    summary.error =
+                        Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
+                            .arg(QDir::toNativeSeparators(folder_),
+                                 QString::fromStdString(placed.failure));
+                    Cancel();
+                    workers.Release();
+                    break;
                 } else {
-                    QFile::remove(slot->temporary);
                     row.version = row.modules = row.pictureSide = 0;
-                    row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
+                    row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1"))
+                                   .arg(QString::fromStdString(placed.failure));
                 }
             }
             ++(row.Made() ? summary.made : summary.skipped);
@@ -215,6 +194,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     }
     reader.join();
     workers.Stop();
+    if (!summary.started) return summary;
     summary.cancelled = cancelled_.load();
     if (!list.Error().isEmpty()) {
         summary.error = list.Error();
@@ -227,7 +207,9 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     }
 
     QString manifestError;
-    summary.manifest = manifest.Finish(namer, manifestError);
+    if (const QString name = manifest.Finish(namer, manifestError); !name.isEmpty()) {
+        summary.manifest = QDir(folder_).filePath(name);
+    }
     if (!manifestError.isEmpty()) {
         const QString why = Tr(QT_TRANSLATE_NOOP("BatchRun", "the manifest was not written: %1"))
                                 .arg(manifestError);

@@ -27,6 +27,11 @@ void BatchWorkers::Work() {
             if (work_.empty()) return;
             slot = work_.front();
             work_.pop_front();
+            // Files made wait to be taken back in list order: past the
+            // bound, only the first row is made, which always can be.
+            roomFree_.wait(lock, [&] {
+                return stopped_ || heldBytes_ < kMaxHeldBytes || slot == inFlight_.front().get();
+            });
         }
         if (cancelled_.load()) {
             slot->dropped = true;
@@ -35,6 +40,7 @@ void BatchWorkers::Work() {
         }
         {
             std::lock_guard lock(mutex_);
+            heldBytes_ += static_cast<std::size_t>(slot->file.size());
             slot->done = true;
         }
         slotDone_.notify_one();
@@ -81,9 +87,10 @@ BatchSlot* BatchWorkers::NextDone() {
 void BatchWorkers::Release() {
     {
         std::lock_guard lock(mutex_);
+        heldBytes_ -= static_cast<std::size_t>(inFlight_.front()->file.size());
         inFlight_.pop_front();
     }
-    roomFree_.notify_one();
+    roomFree_.notify_all();
 }
 
 void BatchWorkers::Stop() {

@@ -3,7 +3,7 @@
 // of rows are in flight, so that a list of any length takes the same memory.
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -21,7 +21,7 @@
 struct BatchSlot {
     BatchRow row;
     std::string bytes;       // the text in the locale's character set
-    QString temporary;       // the file written, not yet named
+    QByteArray file;         // the picture's file, not yet placed
     bool needsWork = false;  // for a worker; else done as read
     bool done = false;       // guarded by the workers' mutex
     bool dropped = false;    // cancelled before a worker took it
@@ -55,6 +55,8 @@ public:
 private:
     void Work();
 
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
+
     const std::size_t maxInFlight_;
     const Make make_;
     const std::atomic<bool>& cancelled_;
@@ -64,6 +66,7 @@ private:
     std::condition_variable roomFree_;                 // for Add
     std::deque<std::unique_ptr<BatchSlot>> inFlight_;  // guarded by mutex_
     std::deque<BatchSlot*> work_;                      // guarded by mutex_
+    std::size_t heldBytes_ = 0;                        // guarded by mutex_
     bool listEnded_ = false;                           // guarded by mutex_
     bool stopped_ = false;                             // guarded by mutex_
     std::vector<std::jthread> threads_;
