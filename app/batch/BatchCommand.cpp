@@ -49,11 +49,14 @@ constexpr char kUsage[] =
     "  --size N         pixels per module, 1 to 10 (default 8)\n"
     "  --quiet-zone     a white border of 4 modules around each code\n"
     "  --replace        replace regular files already there under a row's name;\n"
-    "                   without it, such a name is numbered (name-2.bmp)\n"
+    "                   without it, such a name is numbered (name-2.bmp); links\n"
+    "                   and other files are never replaced nor written through\n"
     "  --jobs N         threads to make pictures with (default: one per core)\n"
     "\n"
     "Exit status: 0 when every row was made, 1 when some were skipped,\n"
-    "2 for bad arguments or a list that cannot be read.\n";
+    "2 for bad arguments, a list that cannot be read or a folder that cannot be\n"
+    "written; 128 + the signal when SIGINT, SIGTERM, SIGHUP or SIGPIPE cancelled\n"
+    "the run.\n";
 
 struct Arguments {
     std::string list;

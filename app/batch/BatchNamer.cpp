@@ -39,8 +39,11 @@ Placement BatchNamer::PlaceNew(const QString& base, std::span<const char> bytes)
     return folder_.Place(QFile::encodeName(base).toStdString(), bytes, Placing::Number);
 }
 
-Placement BatchNamer::Place(const QString& base, std::span<const char> bytes) {
-    if (!replace_) return PlaceNew(base, bytes);
+Placement BatchNamer::Place(const QString& base,
+                            std::span<const std::span<const std::uint8_t>> pieces) {
+    if (!replace_) {
+        return folder_.Place(QFile::encodeName(base).toStdString(), pieces, Placing::Number);
+    }
     const QFileInfo info(base);
     const QString stem = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
@@ -49,13 +52,13 @@ Placement BatchNamer::Place(const QString& base, std::span<const char> bytes) {
             number < 2 ? base : QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(suffix);
         const std::string encoded = QFile::encodeName(name).toStdString();
         const std::size_t key = std::hash<std::string>{}(encoded);
-        if (claimed_.contains(key)) continue;
-        Placement placed = folder_.Place(encoded, bytes, Placing::Replace);
-        if (placed.refused) continue;  // a link or not a regular file: numbered past
-        if (placed.failure.empty()) {
-            placed.name = encoded;
-            claimed_.insert(key);
+        {
+            const std::lock_guard lock(claimedMutex_);
+            if (!claimed_.insert(key).second) continue;
         }
+        Placement placed = folder_.Place(encoded, pieces, Placing::Replace);
+        if (placed.refused) continue;  // a link or not a regular file: numbered past
+        if (placed.failure.empty()) placed.name = encoded;
         return placed;
     }
 }

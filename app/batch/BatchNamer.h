@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -18,8 +20,9 @@
 // extension added when missing), else the name Save proposes for its text.
 QString BaseFileName(const QString& name, const QString& text, PictureType format);
 
-// Places a run's files in its folder, one name at most once per run, in the
-// order they are given.
+// Places a run's files in its folder, one name at most once per run. May be
+// called from several threads at once; names are numbered in the order of
+// the calls.
 class BatchNamer {
 public:
     // With `replace`, regular files already under a name are replaced (each
@@ -27,8 +30,9 @@ public:
     // numbered past it.
     BatchNamer(OutputFolder& folder, bool replace);
 
-    // Places `bytes` as `base`, or the first free numbered form of it.
-    Placement Place(const QString& base, std::span<const char> bytes);
+    // Places `pieces`, one after the other, as `base`, or the first free
+    // numbered form of it.
+    Placement Place(const QString& base, std::span<const std::span<const std::uint8_t>> pieces);
     // The same, never replacing anything, whatever the run was asked.
     Placement PlaceNew(const QString& base, std::span<const char> bytes);
 
@@ -37,5 +41,6 @@ private:
     bool replace_;
     // Names this run gave, when replacing, by their hash: a list of any
     // length takes little memory, and a rare collision only numbers a name.
-    std::unordered_set<std::size_t> claimed_;
+    std::mutex claimedMutex_;
+    std::unordered_set<std::size_t> claimed_;  // guarded by claimedMutex_
 };

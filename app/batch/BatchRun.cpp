@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,6 +90,45 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                                  : std::max(1U, std::thread::hardware_concurrency());
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
 
+    OutputFolder folder(QFile::encodeName(folder_).toStdString());
+    if (!folder.Failure().empty()) {
+        summary.started = false;
+        summary.error =
+            Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot open the folder %1: %2"))
+                .arg(QDir::toNativeSeparators(folder_), QString::fromStdString(folder.Failure()));
+        return summary;
+    }
+    BatchManifest manifest;
+    BatchNamer namer(folder, options_.replace);
+    BatchWorkers* running = nullptr;  // the workers, once they run
+    std::atomic<bool> anyPlaced{false};
+    std::mutex refusalMutex;
+    QString refusal;  // guarded by refusalMutex: why the folder takes no file
+
+    // Places a row's file, in a worker, once the rows before it of its name are.
+    const auto place = [&](BatchSlot& slot, std::span<const std::span<const std::uint8_t>> file) {
+        BatchRow& row = slot.row;
+        running->WaitForTurn(slot);
+        const Placement placed = namer.Place(slot.base, file);
+        if (placed.failure.empty()) {
+            anyPlaced.store(true);
+            row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
+            row.bytes = slot.bytes.size();
+            row.encoded = FromAnsiString(slot.bytes);
+            row.replaced = ReplacedCharacters(row.text, row.encoded);
+            if (row.replaced > 0) row.note = ReplacedNote(row.replaced);
+            return;
+        }
+        const QString why = QString::fromStdString(placed.failure);
+        if (!anyPlaced.load() && FolderRefuses(placed.failure)) {
+            // A folder that takes no file takes no row's: said once.
+            const std::lock_guard lock(refusalMutex);
+            if (refusal.isEmpty()) refusal = why;
+            Cancel();
+        }
+        row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(why);
+    };
+
     const auto make = [&](BatchSlot& slot) {
         ComposeResult composed = TryComposeQrBitmap(slot.bytes.c_str(), pixelSize);
         if (!composed.bitmap) {
@@ -100,35 +140,35 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             return;
         }
         const QrBitmap& bitmap = *composed.bitmap;
-        QByteArray file;
-        try {
-            file = PictureFile(ModulesOf(*bitmap.symbol), options_.pixelSize, BmpFileOf(bitmap),
-                               options_.format, options_.quietZone);
-        } catch (const Exception&) {
-            // No PNG: said below, as for any picture that could not be made.
+        if (options_.format == PictureType::Bmp && !options_.quietZone) {
+            // The file the window writes: the bitmap's own bytes, uncopied.
+            place(slot, bitmap.FilePieces());
+        } else {
+            QByteArray file;
+            try {
+                file = PictureFile(ModulesOf(*bitmap.symbol), options_.pixelSize, {},
+                                   options_.format, options_.quietZone);
+            } catch (const Exception&) {
+                // No PNG: said below, as for any picture that could not be made.
+            }
+            if (file.isEmpty()) {
+                slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
+                return;
+            }
+            const std::span<const std::uint8_t> whole(
+                reinterpret_cast<const std::uint8_t*>(file.constData()),
+                static_cast<std::size_t>(file.size()));
+            place(slot, std::span(&whole, 1));
         }
-        if (file.isEmpty()) {
-            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
-            return;
-        }
-        slot.file = std::move(file);
+        if (!slot.row.Made()) return;
         slot.row.version = bitmap.symbol->version;
         slot.row.modules = bitmap.symbol->width;
         slot.row.pictureSide =
             PictureSide(bitmap.symbol->width, options_.pixelSize, QuietZone(options_.quietZone));
     };
 
-    OutputFolder folder(QFile::encodeName(folder_).toStdString());
-    if (!folder.Failure().empty()) {
-        summary.started = false;
-        summary.error =
-            Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot open the folder %1: %2"))
-                .arg(QDir::toNativeSeparators(folder_), QString::fromStdString(folder.Failure()));
-        return summary;
-    }
-    BatchManifest manifest;
-    BatchNamer namer(folder, options_.replace);
     BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
+    running = &workers;
     QString readError;
     // The list is read beside the calling thread, so that a row is named as
     // soon as it is made, even while the list waits for more input.
@@ -136,7 +176,12 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         try {
             while (!cancelled_.load()) {
                 std::optional<CodeRow> read = list.Next();
-                if (!read || !workers.Add(SlotOf(std::move(*read)))) break;
+                if (!read) break;
+                std::unique_ptr<BatchSlot> slot = SlotOf(std::move(*read));
+                if (slot->needsWork) {
+                    slot->base = BaseFileName(slot->row.name, slot->row.text, options_.format);
+                }
+                if (!workers.Add(std::move(slot))) break;
             }
         } catch (const std::exception& exception) {
             readError = QString::fromLocal8Bit(exception.what());
@@ -151,42 +196,15 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         }
     });
 
-    bool anyPlaced = false;
+    const auto refused = [&] {
+        const std::lock_guard lock(refusalMutex);
+        return !refusal.isEmpty();
+    };
     while (BatchSlot* const slot = workers.NextDone()) {
-        if (!slot->dropped) {
-            BatchRow& row = slot->row;
-            if (!slot->file.isEmpty()) {
-                const QString base = BaseFileName(row.name, row.text, options_.format);
-                const Placement placed = namer.Place(
-                    base, std::span(slot->file.constData(), std::size_t(slot->file.size())));
-                slot->file.clear();
-                if (placed.failure.empty()) {
-                    row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
-                    row.bytes = slot->bytes.size();
-                    row.encoded = FromAnsiString(slot->bytes);
-                    row.replaced = ReplacedCharacters(row.text, row.encoded);
-                    if (row.replaced > 0) {
-                        row.note = ReplacedNote(row.replaced);
-                        ++summary.replaced;
-                    }
-                    anyPlaced = true;
-                } else if (!anyPlaced && FolderRefuses(placed.failure)) {
-                    // A folder that takes no file takes no row's: said once.
-                    summary.started = false;
-                    summary.error =
-                        Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
-                            .arg(QDir::toNativeSeparators(folder_),
-                                 QString::fromStdString(placed.failure));
-                    Cancel();
-                    workers.Release();
-                    break;
-                } else {
-                    row.version = row.modules = row.pictureSide = 0;
-                    row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1"))
-                                   .arg(QString::fromStdString(placed.failure));
-                }
-            }
+        if (!slot->dropped && !refused()) {
+            const BatchRow& row = slot->row;
             ++(row.Made() ? summary.made : summary.skipped);
+            if (row.replaced > 0) ++summary.replaced;
             manifest.Add(row);
             if (onRow) onRow(row);
         }
@@ -194,7 +212,12 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     }
     reader.join();
     workers.Stop();
-    if (!summary.started) return summary;
+    if (refused()) {
+        summary.started = false;
+        summary.error = Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
+                            .arg(QDir::toNativeSeparators(folder_), refusal);
+        return summary;
+    }
     summary.cancelled = cancelled_.load();
     if (!list.Error().isEmpty()) {
         summary.error = list.Error();

@@ -27,11 +27,6 @@ void BatchWorkers::Work() {
             if (work_.empty()) return;
             slot = work_.front();
             work_.pop_front();
-            // Files made wait to be taken back in list order: past the
-            // bound, only the first row is made, which always can be.
-            roomFree_.wait(lock, [&] {
-                return stopped_ || heldBytes_ < kMaxHeldBytes || slot == inFlight_.front().get();
-            });
         }
         if (cancelled_.load()) {
             slot->dropped = true;
@@ -40,9 +35,10 @@ void BatchWorkers::Work() {
         }
         {
             std::lock_guard lock(mutex_);
-            heldBytes_ += static_cast<std::size_t>(slot->file.size());
+            *slot->placed = true;
             slot->done = true;
         }
+        turn_.notify_all();
         slotDone_.notify_one();
     }
 }
@@ -56,6 +52,15 @@ bool BatchWorkers::Add(std::unique_ptr<BatchSlot> slot) {
         }
         if (stopped_ || cancelled_.load()) return false;
         if (slot->needsWork) {
+            std::weak_ptr<bool>& last = lastOfName_[slot->base];
+            if (const auto before = last.lock(); before && !*before) slot->after = before;
+            last = slot->placed;
+            if (lastOfName_.size() > 4 * maxInFlight_) {
+                std::erase_if(lastOfName_, [](const auto& entry) {
+                    const auto flag = entry.second.lock();
+                    return !flag || *flag;
+                });
+            }
             work_.push_back(slot.get());
         } else {
             slot->done = true;
@@ -87,10 +92,14 @@ BatchSlot* BatchWorkers::NextDone() {
 void BatchWorkers::Release() {
     {
         std::lock_guard lock(mutex_);
-        heldBytes_ -= static_cast<std::size_t>(inFlight_.front()->file.size());
         inFlight_.pop_front();
     }
-    roomFree_.notify_all();
+    roomFree_.notify_one();
+}
+
+void BatchWorkers::WaitForTurn(const BatchSlot& slot) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return stopped_ || !slot.after || *slot.after; });
 }
 
 void BatchWorkers::Stop() {
@@ -100,5 +109,6 @@ void BatchWorkers::Stop() {
     }
     workReady_.notify_all();
     roomFree_.notify_all();
+    turn_.notify_all();
     threads_.clear();  // joins
 }

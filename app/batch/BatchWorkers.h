@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "BatchRow.h"
@@ -21,10 +24,14 @@
 struct BatchSlot {
     BatchRow row;
     std::string bytes;       // the text in the locale's character set
-    QByteArray file;         // the picture's file, not yet placed
+    QString base;            // the name it asks for, before numbering
     bool needsWork = false;  // for a worker; else done as read
     bool done = false;       // guarded by the workers' mutex
-    bool dropped = false;    // cancelled before a worker took it
+    // Whether it was placed (or never will be): set when its worker is done
+    // with it; `after` is that of the row before it of the same name.
+    std::shared_ptr<bool> placed = std::make_shared<bool>(false);  // guarded
+    std::shared_ptr<bool> after;                                   // guarded
+    bool dropped = false;  // cancelled before a worker took it
 };
 
 class BatchWorkers {
@@ -49,13 +56,15 @@ public:
     BatchSlot* NextDone();
     void Release();
 
+    // For `make`: waits until the row before `slot` of the same name is
+    // placed, or the workers stop.
+    void WaitForTurn(const BatchSlot& slot);
+
     // Stops taking slots and joins the workers; also what the destructor does.
     void Stop();
 
 private:
     void Work();
-
-    static constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
 
     const std::size_t maxInFlight_;
     const Make make_;
@@ -64,10 +73,12 @@ private:
     std::condition_variable workReady_;                // for the workers
     std::condition_variable slotDone_;                 // for NextDone
     std::condition_variable roomFree_;                 // for Add
+    std::condition_variable turn_;                     // for WaitForTurn
     std::deque<std::unique_ptr<BatchSlot>> inFlight_;  // guarded by mutex_
     std::deque<BatchSlot*> work_;                      // guarded by mutex_
-    std::size_t heldBytes_ = 0;                        // guarded by mutex_
-    bool listEnded_ = false;                           // guarded by mutex_
-    bool stopped_ = false;                             // guarded by mutex_
+    // The last row asking for each name, while it may be unplaced.
+    std::unordered_map<QString, std::weak_ptr<bool>> lastOfName_;  // guarded by mutex_
+    bool listEnded_ = false;                                       // guarded by mutex_
+    bool stopped_ = false;                                         // guarded by mutex_
     std::vector<std::jthread> threads_;
 };
