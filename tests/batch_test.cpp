@@ -420,6 +420,23 @@ TEST_F(BatchTest, NeverWritesOverFilesThereUnlessToldAndNeverThroughALink) {
     EXPECT_TRUE(fs::exists(out_ / "codes.csv"));
 }
 
+TEST_F(BatchTest, ANameOfManyRowsIsNumberedInListOrder) {
+    InLocale utf8("C.UTF-8");
+    std::string list;
+    for (int i = 0; i < 300; ++i) list += "same,row " + std::to_string(i) + "\n";
+    const BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = 8});
+    EXPECT_EQ(summary.made, 300U);
+    ASSERT_EQ(rows_.size(), 300U);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(rows_[i].file.toStdString(),
+                  i == 0 ? std::string("same.bmp") : "same-" + std::to_string(i + 1) + ".bmp");
+    }
+    for (const int i : {0, 1, 150, 299}) {
+        EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
+                  WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+    }
+}
+
 TEST_F(BatchTest, NeverWritesThroughADanglingLinkAndKeepsAReplacedFilesMode) {
     InLocale utf8("C.UTF-8");
     const fs::path planted = home_ / "planted";

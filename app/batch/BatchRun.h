@@ -5,13 +5,14 @@
 // The run reads the list as a stream on a thread of its own and keeps a
 // bounded number of rows in flight (BatchWorkers), so that a list of any
 // length takes the same memory. Worker threads (one per core) compose each
-// row's picture with the window's own composer and write it to a hidden
-// temporary file in the folder; the calling thread takes the rows back in
-// list order as soon as each is made, gives each its name (BatchNamer) and
-// renames its file to it, so that a name is never half written and names are
-// numbered in list order, and writes its line of the manifest
-// (BatchManifest). Nothing here writes the window's output file or stops the
-// process: a row that cannot be made is skipped, with the reason.
+// row's picture with the window's own composer and place its file in the
+// folder through the one placement routine (BatchNamer over OutputFolder):
+// written whole first, never through a link, numbered when its name is
+// taken, in list order among rows of the same name. The calling thread takes
+// the rows back in list order as soon as each is made and writes its line of
+// the manifest (BatchManifest). Nothing here writes the window's output file
+// or stops the process: a row that cannot be made is skipped, with the
+// reason.
 #pragma once
 
 #include <QString>

@@ -98,6 +98,7 @@ void BatchWorkers::Release() {
 }
 
 void BatchWorkers::WaitForTurn(const BatchSlot& slot) {
+    if (!slot.after) return;  // set, or not, before the slot was handed out
     std::unique_lock lock(mutex_);
     turn_.wait(lock, [&] { return stopped_ || !slot.after || *slot.after; });
 }

@@ -1,9 +1,11 @@
-// The rows of a run on their way: read in list order, made by whichever
-// worker thread is free, taken back in list order. At most a bounded number
-// of rows are in flight, so that a list of any length takes the same memory.
+// The rows of a run on their way: read in list order, made (and placed) by
+// whichever worker thread is free, taken back in list order. At most a
+// bounded number of rows are in flight, so that a list of any length takes
+// the same memory. A row waits to be placed until the rows before it that
+// ask for the same name are (WaitForTurn), so that such names are numbered
+// in list order while all others are placed at once, side by side.
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <atomic>
@@ -30,8 +32,8 @@ struct BatchSlot {
     // Whether it was placed (or never will be): set when its worker is done
     // with it; `after` is that of the row before it of the same name.
     std::shared_ptr<bool> placed = std::make_shared<bool>(false);  // guarded
-    std::shared_ptr<bool> after;                                   // guarded
-    bool dropped = false;  // cancelled before a worker took it
+    std::shared_ptr<bool> after;  // set before the slot is handed to a worker
+    bool dropped = false;         // cancelled before a worker took it
 };
 
 class BatchWorkers {
