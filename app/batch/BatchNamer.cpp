@@ -1,8 +1,10 @@
 #include "BatchNamer.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "PictureNames.h"
 
@@ -33,7 +35,22 @@ QString BaseFileName(const QString& name, const QString& text, PictureType forma
     return stem + u'.' + extension;
 }
 
-BatchNamer::BatchNamer(OutputFolder& folder, bool replace) : folder_(folder), replace_(replace) {}
+QString NumberedName(const QString& base, std::uint64_t number) {
+    if (number < 2) return base;
+    const qsizetype dot = base.lastIndexOf(u'.');
+    const qsizetype stem = dot <= 0 ? base.size() : dot;
+    return base.left(stem) + u'-' + QString::number(number) + base.mid(stem);
+}
+
+BatchNamer::BatchNamer(OutputFolder& folder, const QString& path, bool replace)
+    : folder_(folder), path_(path), replace_(replace) {}
+
+bool BatchNamer::Taken(const QString& name) const {
+    std::error_code code;
+    const auto status = std::filesystem::symlink_status(
+        std::filesystem::path(QDir(path_).filePath(name).toStdU16String()), code);
+    return code || std::filesystem::exists(status);
+}
 
 Placement BatchNamer::PlaceNew(const QString& base, std::span<const char> bytes) {
     return folder_.Place(QFile::encodeName(base).toStdString(), bytes, Placing::Number);
@@ -44,12 +61,8 @@ Placement BatchNamer::Place(const QString& base,
     if (!replace_) {
         return folder_.Place(QFile::encodeName(base).toStdString(), pieces, Placing::Number);
     }
-    const QFileInfo info(base);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int number = 1;; ++number) {
-        const QString name =
-            number < 2 ? base : QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(suffix);
+    for (std::uint64_t number = 1;; ++number) {
+        const QString name = NumberedName(base, number);
         const std::string encoded = QFile::encodeName(name).toStdString();
         const std::size_t key = std::hash<std::string>{}(encoded);
         {

@@ -20,6 +20,9 @@
 // extension added when missing), else the name Save proposes for its text.
 QString BaseFileName(const QString& name, const QString& text, PictureType format);
 
+// `base` numbered: "label.bmp" and 3 make "label-3.bmp"; 1 leaves it as it is.
+QString NumberedName(const QString& base, std::uint64_t number);
+
 // Places a run's files in its folder, one name at most once per run. May be
 // called from several threads at once; names are numbered in the order of
 // the calls.
@@ -28,7 +31,11 @@ public:
     // With `replace`, regular files already under a name are replaced (each
     // name once per run); anything else under a name never is: the file is
     // numbered past it.
-    BatchNamer(OutputFolder& folder, bool replace);
+    BatchNamer(OutputFolder& folder, const QString& path, bool replace);
+
+    // Whether anything holds `name` in the folder now (a link to nothing
+    // included); a guess for choosing a name, which placing never relies on.
+    bool Taken(const QString& name) const;
 
     // Places `pieces`, one after the other, as `base`, or the first free
     // numbered form of it.
@@ -38,6 +45,7 @@ public:
 
 private:
     OutputFolder& folder_;
+    QString path_;
     bool replace_;
     // Names this run gave, when replacing, by their hash: a list of any
     // length takes little memory, and a rare collision only numbers a name.

@@ -13,9 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "AnsiText.h"
 #include "BatchManifest.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr unsigned kRowsInFlightPerThread = 4;
+constexpr std::ptrdiff_t kPlacingAtOnce = 4;
 
 QString Tr(const char* text) { return QCoreApplication::translate("BatchRun", text); }
 
@@ -99,17 +102,29 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         return summary;
     }
     BatchManifest manifest;
-    BatchNamer namer(folder, options_.replace);
+    BatchNamer namer(folder, folder_, options_.replace);
     BatchWorkers* running = nullptr;  // the workers, once they run
     std::atomic<bool> anyPlaced{false};
     std::mutex refusalMutex;
     QString refusal;  // guarded by refusalMutex: why the folder takes no file
 
+    // Files placed at once: past a few, placing them side by side in one
+    // folder only makes the file system wait on itself.
+    std::counting_semaphore<> placing(kPlacingAtOnce);
     // Places a row's file, in a worker, once the rows before it of its name are.
     const auto place = [&](BatchSlot& slot, std::span<const std::span<const std::uint8_t>> file) {
         BatchRow& row = slot.row;
-        running->WaitForTurn(slot);
-        const Placement placed = namer.Place(slot.base, file);
+        Placement placed;
+        if (!options_.replace && !slot.own.isEmpty() && !namer.Taken(slot.own)) {
+            placing.acquire();
+            placed = namer.Place(slot.own, file);
+            placing.release();
+        } else {
+            running->WaitForTurn(slot);
+            placing.acquire();
+            placed = namer.Place(slot.base, file);
+            placing.release();
+        }
         if (placed.failure.empty()) {
             anyPlaced.store(true);
             row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
@@ -170,6 +185,10 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
     running = &workers;
     QString readError;
+    // How many rows asked for each name so far: forgotten past this many
+    // names, to keep memory bounded (their rows then wait their turn).
+    constexpr std::size_t kMaxNamesCounted = 100000;
+    std::unordered_map<QString, std::uint64_t> asked;
     // The list is read beside the calling thread, so that a row is named as
     // soon as it is made, even while the list waits for more input.
     std::jthread reader([&] {
@@ -180,6 +199,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                 std::unique_ptr<BatchSlot> slot = SlotOf(std::move(*read));
                 if (slot->needsWork) {
                     slot->base = BaseFileName(slot->row.name, slot->row.text, options_.format);
+                    if (asked.size() >= kMaxNamesCounted) asked.clear();
+                    slot->own = NumberedName(slot->base, ++asked[slot->base]);
                 }
                 if (!workers.Add(std::move(slot))) break;
             }

@@ -25,8 +25,12 @@
 // A row on its way: read, then made by a worker, then named.
 struct BatchSlot {
     BatchRow row;
-    std::string bytes;       // the text in the locale's character set
-    QString base;            // the name it asks for, before numbering
+    std::string bytes;  // the text in the locale's character set
+    QString base;       // the name it asks for, before numbering
+    // The name it is the first to ask for in this run, numbered as its place
+    // among the rows asking for `base`: tried at once, without waiting for
+    // them, when nothing holds it.
+    QString own;
     bool needsWork = false;  // for a worker; else done as read
     bool done = false;       // guarded by the workers' mutex
     // Whether it was placed (or never will be): set when its worker is done
