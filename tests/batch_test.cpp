@@ -115,6 +115,22 @@ TEST(CodeList, ReadsTextAndCsvListsRowByRow) {
          "a,\"b\"\n",
          {{"", "a,\"b\""}},
          {1}},
+        {"lines ending in a carriage return alone",
+         ListFormat::kLines,
+         "a\rb\r\nc\r",
+         {{"", "a"}, {"", "b"}, {"", "c"}},
+         {1, 2, 3}},
+        {"csv ending in a carriage return alone, also inside quotes",
+         ListFormat::kCsv,
+         "x,a\ry,\"two\rlines\"\rz,c",
+         {{"x", "a"}, {"y", "two\rlines"}, {"z", "c"}},
+         {1, 2, 4}},
+        {"empty lines at the end are no rows, those between are",
+         ListFormat::kLines,
+         "one\n\n\ntwo\n\n\n",
+         {{"", "one"}, {"", ""}, {"", ""}, {"", "two"}},
+         {1, 2, 3, 4}},
+        {"an empty last line of a csv list", ListFormat::kCsv, "a,one\n\n", {{"a", "one"}}, {1}},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +154,62 @@ TEST(CodeList, FlagsRowsItCannotUse) {
     EXPECT_TRUE(rows[1].problem.contains("UTF-8")) << rows[1].problem.toStdString();
     EXPECT_EQ(rows[2].problem, QString());
     EXPECT_EQ(rows[2].text, "good");
+
+    const std::string tooLong(1 << 20, 'x');
+    const struct {
+        const char* name;
+        ListFormat format;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"a NUL byte in a line", ListFormat::kLines, std::string("nul\0here\n", 9),
+         "holds a NUL byte"},
+        {"a NUL byte in a field", ListFormat::kCsv, std::string("A,x\0y\n", 6), "holds a NUL byte"},
+        {"text after a closing quote", ListFormat::kCsv, "C,\"x\"y\n", "a quote in the middle"},
+        {"a quote inside an unquoted field", ListFormat::kCsv, "C,x\"y\n", "a quote in the middle"},
+        {"spaces and a tab", ListFormat::kLines, " \t \n", "blank text (only spaces and tabs)"},
+        {"a blank text with a name", ListFormat::kCsv, "a,  \n", "blank text"},
+        {"a line longer than any code holds", ListFormat::kLines, tooLong + "\n",
+         "too long for a QR Code (1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        std::string bytes = c.bytes;
+        bytes.append("next\n");
+        const auto flagged = ReadAllRows(bytes, c.format, &error);
+        ASSERT_EQ(flagged.size(), 2U);
+        EXPECT_TRUE(flagged[0].problem.startsWith(QString::fromUtf8(c.problem)))
+            << flagged[0].problem.toStdString();
+        // Only its first part is kept, and the row after it is read whole.
+        EXPECT_LE(flagged[0].text.toUtf8().size(), static_cast<qsizetype>(kMaxListTextBytes));
+        EXPECT_EQ(flagged[1].text, "next");
+        EXPECT_EQ(flagged[1].line, 2U);
+        EXPECT_EQ(error, QString());
+    }
+}
+
+TEST(CodeList, SaysWhereAndWhyAListStoppedBeingRead) {
+    std::string list;
+    for (int i = 1; i <= 50; ++i) {
+        list += 'n';
+        list += std::to_string(i);
+        list += ",text\n";
+    }
+    QString error;
+    list.append("late,\"never closed\nmore\n");
+    const auto rows = ReadAllRows(list, ListFormat::kCsv, &error);
+    EXPECT_EQ(rows.size(), 50U);
+    EXPECT_EQ(error, "line 51: unterminated quote; the rest of the list was not read");
+
+    // Reads that fail, as the dialog reads a file: the kernel answers EIO.
+    std::ifstream in("/proc/self/mem", std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    CodeListReader reader(in, ListFormat::kCsv);
+    EXPECT_EQ(reader.Next(), std::nullopt);
+    EXPECT_EQ(reader.Error(),
+              "line 1: the list could not be read: Input/output error; the rest of the list "
+              "was not read");
 }
 
 // A batch into the folder out/ of a fresh home, beside the window that
@@ -238,9 +310,36 @@ TEST_F(BatchTest, FlagsCharactersTheLocalesSetLacksAndMakesThemAsTheWindowDoes) 
     EXPECT_EQ(summary.made, 2U);
     ASSERT_EQ(rows_.size(), 2U);
     EXPECT_EQ(rows_[0].bytes, 5U);  // "na?ve"
-    EXPECT_TRUE(rows_[0].note.contains("'?'")) << rows_[0].note.toStdString();
+    EXPECT_EQ(rows_[0].note, "made with 1 character replaced by '?' (locale C)");
     EXPECT_EQ(ReadBytes(out_ / rows_[0].file.toStdString()), WindowBmp("naïve", 2));
     EXPECT_EQ(rows_[1].note, QString());
+    EXPECT_EQ(summary.replaced, 1U);
+    // The manifest says what the code holds.
+    EXPECT_NE(ReadBytes(out_ / "codes.csv").find("\r\nqr-naïve.bmp,na?ve,5,"), std::string::npos)
+        << ReadBytes(out_ / "codes.csv");
+}
+
+TEST_F(BatchTest, TheManifestOpensInASpreadsheetAsText) {
+    InLocale utf8("C.UTF-8");
+    const std::string tooLong(3000, 'y');
+    const BatchSummary summary = Run(
+        "=HYPERLINK(\"http://example.org\",\"x\")\n+1\n-1\n@SUM(A1)\n\tx\nplain\n" + tooLong + "\n",
+        ListFormat::kLines, {.pixelSize = 1});
+    EXPECT_EQ(summary.made, 6U);
+    const std::string manifest = ReadBytes(out_ / "codes.csv");
+    for (const char* line : {
+             "\"'=HYPERLINK(\"\"http://example.org\"\",\"\"x\"\")\",36,",
+             ",'+1,2,",
+             ",'-1,2,",
+             ",'@SUM(A1),8,",
+             ",'\tx,2,",
+             ",plain,5,",
+         }) {
+        EXPECT_NE(manifest.find(line), std::string::npos) << line << "\n" << manifest;
+    }
+    // Of a row skipped as too long, its first part only.
+    EXPECT_NE(manifest.find("," + std::string(200, 'y') + "…,,,,,7,"), std::string::npos);
+    EXPECT_LT(manifest.size(), 1000U);
 }
 
 // An SVG rendered by librsvg, `side` pixels wide and high.
@@ -319,6 +418,50 @@ TEST_F(BatchTest, NeverWritesOverFilesThereUnlessToldAndNeverThroughALink) {
     EXPECT_EQ(ReadBytes(outside), "keep");
     // The first run's manifest stays; this one's replaced nothing but its own name.
     EXPECT_TRUE(fs::exists(out_ / "codes.csv"));
+}
+
+TEST_F(BatchTest, ANameOfManyRowsIsNumberedInListOrder) {
+    InLocale utf8("C.UTF-8");
+    std::string list;
+    for (int i = 0; i < 300; ++i) list += "same,row " + std::to_string(i) + "\n";
+    const BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = 8});
+    EXPECT_EQ(summary.made, 300U);
+    ASSERT_EQ(rows_.size(), 300U);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(rows_[i].file.toStdString(),
+                  i == 0 ? std::string("same.bmp") : "same-" + std::to_string(i + 1) + ".bmp");
+    }
+    for (const int i : {0, 1, 150, 299}) {
+        EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
+                  WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+    }
+}
+
+TEST_F(BatchTest, NeverWritesThroughADanglingLinkAndKeepsAReplacedFilesMode) {
+    InLocale utf8("C.UTF-8");
+    const fs::path planted = home_ / "planted";
+    fs::create_directory(planted);
+    fs::create_symlink(planted / "planted.bmp", out_ / "label.bmp");
+    fs::create_symlink(planted / "planted.csv", out_ / "codes.csv");
+    const std::string list = "label,hello\n";
+
+    BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1});
+    ASSERT_EQ(rows_.size(), 1U);
+    EXPECT_EQ(rows_[0].file, "label-2.bmp");
+    EXPECT_EQ(summary.manifest.toStdString(), (out_ / "codes-2.csv").string());
+    fs::permissions(out_ / "label-2.bmp", fs::perms::owner_read | fs::perms::owner_write);
+
+    summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .replace = true});
+    ASSERT_EQ(rows_.size(), 1U);
+    EXPECT_EQ(rows_[0].file, "label-2.bmp");  // the link numbered past, the file replaced
+    EXPECT_EQ(fs::status(out_ / "label-2.bmp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    // An older manifest is never replaced.
+    EXPECT_EQ(summary.manifest.toStdString(), (out_ / "codes-3.csv").string());
+
+    EXPECT_TRUE(fs::is_empty(planted));
+    EXPECT_TRUE(fs::is_symlink(out_ / "label.bmp"));
+    EXPECT_TRUE(fs::is_symlink(out_ / "codes.csv"));
 }
 
 TEST_F(BatchTest, CancelKeepsOnlyWholeFilesAndListsThem) {

@@ -17,11 +17,18 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "BatchRun.h"
 #include "ChildProcess.h"
 #include "CodeIntake.h"
+#include "CodeList.h"
 #include "ComposeDialog.h"
 #include "FormTest.h"
 #include "Notice.h"
@@ -177,6 +184,27 @@ TEST_F(KoreanTest, TheComposeDialogIsKorean) {
     EXPECT_EQ(dialog->findChild<QLabel*>("summary")->text().toStdString(),
               "이 시스템의 문자 집합으로 25바이트, H 수준에서 버전 3의 코드입니다.");
     dialog->reject();
+}
+
+// A list's notes, with their counts, in Korean.
+TEST_F(KoreanTest, ListNotesAreKorean) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Characters the C locale's set lacks become '?'.
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+    std::istringstream in("\xED\x95\x9C\xEA\xB8\x80\nx\n\"open\n");
+    CodeListReader list(in, ListFormat::kCsv);
+    std::vector<BatchRow> rows;
+    const BatchSummary summary =
+        BatchRun(folder.path(), {.pixelSize = 1}).Run(list, [&](const BatchRow& row) {
+            rows.push_back(row);
+        });
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "");
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].note.toStdString(), "문자 2개를 '?'로 바꾸어 만듦 (로캘 C)");
+    EXPECT_EQ(summary.error.toStdString(), "3행: 따옴표가 닫히지 않음; 목록의 나머지는 읽지 않음");
 }
 
 }  // namespace

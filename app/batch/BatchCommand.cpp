@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,6 +17,8 @@
 
 #include "BatchRun.h"
 #include "CodeList.h"
+#include "CommandProcess.h"
+#include "ListInput.h"
 #include "Picture.h"
 
 namespace {
@@ -48,15 +49,18 @@ constexpr char kUsage[] =
     "  --size N         pixels per module, 1 to 10 (default 8)\n"
     "  --quiet-zone     a white border of 4 modules around each code\n"
     "  --replace        replace regular files already there under a row's name;\n"
-    "                   without it, such a name is numbered (name-2.bmp)\n"
+    "                   without it, such a name is numbered (name-2.bmp); links\n"
+    "                   and other files are never replaced nor written through\n"
     "  --jobs N         threads to make pictures with (default: one per core)\n"
     "\n"
     "Exit status: 0 when every row was made, 1 when some were skipped,\n"
-    "2 for bad arguments or a list that cannot be read.\n";
+    "2 for bad arguments, a list that cannot be read or a folder that cannot be\n"
+    "written; 128 + the signal when SIGINT, SIGTERM, SIGHUP or SIGPIPE cancelled\n"
+    "the run.\n";
 
 struct Arguments {
     std::string list;
-    QString output;
+    std::string output;
     PictureType format = PictureType::Bmp;
     int pixelSize = kDefaultPixelSize;
     bool quietZone = false;
@@ -92,6 +96,7 @@ Request Parse(const std::vector<std::string_view>& args) {
     };
     bool haveList = false;
     bool haveOutput = false;
+    std::vector<std::string_view> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
         std::optional<std::string_view> value;
@@ -101,11 +106,21 @@ Request Parse(const std::vector<std::string_view>& args) {
             option = option.substr(0, equals);
         }
         const auto flag = [&]() { return !value; };
+        // A value apart from its option is never the next option.
         const auto take = [&]() -> std::optional<std::string_view> {
             if (value) return value;
-            if (i + 1 < args.size()) return args[++i];
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) return args[++i];
             return std::nullopt;
         };
+        const bool known = option == "--quiet-zone" || option == "--replace" ||
+                           option == "--batch" || option == "--output" || option == "--format" ||
+                           option == "--size" || option == "--jobs";
+        if (known) {
+            if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+                return mistake(std::string(option) + " is given twice");
+            }
+            seen.push_back(option);
+        }
         if (option == "--help" && flag()) {
             request.kind = Request::kHelp;
             return request;
@@ -121,15 +136,18 @@ Request Parse(const std::vector<std::string_view>& args) {
         } else if (option == "--batch" || option == "--output" || option == "--format" ||
                    option == "--size" || option == "--jobs") {
             const auto given = take();
+            if (option == "--batch" && (!given || given->empty())) {
+                return mistake("--batch FILE is missing");
+            }
+            if (option == "--output" && (!given || given->empty())) {
+                return mistake("--output DIR is missing");
+            }
             if (!given) return mistake(std::string(option) + " needs a value");
             if (option == "--batch") {
-                if (given->empty()) return mistake("--batch needs a file");
                 a.list = std::string(*given);
                 haveList = true;
             } else if (option == "--output") {
-                if (given->empty()) return mistake("--output needs a folder");
-                a.output =
-                    QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+                a.output = std::string(*given);
                 haveOutput = true;
             } else if (option == "--format") {
                 // Lower case only, as the usage gives them.
@@ -164,6 +182,26 @@ int BadUse(const std::string& why) {
     return kBadUse;
 }
 
+// A failure of the system, with its reason: no usage to try.
+int Failed(const std::string& why) {
+    std::cerr << PROGRAM_NAME ": " << why << '\n';
+    return kBadUse;
+}
+
+// Makes the folder `path` and those above it where missing; why not, in the
+// system's words, or empty.
+std::string MakeFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder(path);
+    std::error_code code;
+    if (fs::is_directory(folder, code)) return {};
+    if (fs::exists(fs::symlink_status(folder, code))) return std::strerror(ENOTDIR);
+    fs::create_directories(folder, code);
+    if (code) return code.message();
+    if (!fs::is_directory(folder, code)) return std::strerror(ENOTDIR);
+    return {};
+}
+
 // The run a signal cancels.
 std::atomic<BatchRun*>& RunToCancel() {
     static std::atomic<BatchRun*> run{nullptr};
@@ -174,10 +212,19 @@ std::atomic<int>& CancellingSignal() {
     return signal;
 }
 
+// Set by a signal: the list stops waiting for input.
+std::atomic<bool>& InputCancelled() {
+    static std::atomic<bool> cancelled{false};
+    return cancelled;
+}
+
 extern "C" void CancelOnSignal(int signal) {
     CancellingSignal().store(signal);
+    InputCancelled().store(true);
     if (BatchRun* const run = RunToCancel().load()) run->Cancel();
 }
+
+std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 }  // namespace
 
@@ -205,58 +252,56 @@ int RunCommandLine(int argc, char** argv) {
     }
     const Arguments& a = request.arguments;
 
+    OpenClosedStandardOutputs();
+    ListInput input(a.list, InputCancelled());
+    if (!input.Error().empty()) {
+        return Failed("cannot read " + (a.list == "-" ? "standard input" : a.list) + ": " +
+                      input.Error());
+    }
+    if (const std::string why = MakeFolder(a.output); !why.empty()) {
+        return Failed("cannot make the folder " + a.output + ": " + why);
+    }
+
     // No display: a core application, for Qt's files and texts.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication application(qtArgc, qtArgv);
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale, as the window's
 
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (a.list != "-") {
-        if (QFileInfo(QString::fromLocal8Bit(a.list.c_str())).isDir()) {
-            return BadUse("cannot read " + a.list + ": " + std::strerror(EISDIR));
-        }
-        file.open(a.list, std::ios::binary);
-        if (!file) return BadUse("cannot read " + a.list + ": " + std::strerror(errno));
-        in = &file;
-    }
-    const QString folder = QDir::cleanPath(a.output);
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        return BadUse("cannot make the folder " + a.output.toStdString());
-    }
-
-    CodeListReader list(*in, a.list == "-" ? ListFormat::kLines
-                                           : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
+    const QString folder =
+        QDir::cleanPath(QString::fromLocal8Bit(a.output.data(), qsizetype(a.output.size())));
+    CodeListReader list(input.Stream(), a.list == "-"
+                                            ? ListFormat::kLines
+                                            : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
     BatchRun run(folder, {.format = a.format,
                           .pixelSize = a.pixelSize,
                           .quietZone = a.quietZone,
                           .replace = a.replace,
                           .threads = a.jobs});
     RunToCancel().store(&run);
-    std::signal(SIGINT, CancelOnSignal);
-    std::signal(SIGTERM, CancelOnSignal);
+    const CancelSignals cancelSignals(CancelOnSignal);
     const BatchSummary summary = run.Run(list, [](const BatchRow& row) {
         if (!row.Made()) {
-            std::cerr << PROGRAM_NAME ": line " << row.line
-                      << ": skipped: " << row.note.toLocal8Bit().constData() << '\n';
+            std::cerr << PROGRAM_NAME ": line " << row.line << ": skipped: " << Local(row.note)
+                      << '\n';
+        } else if (row.replaced > 0) {
+            std::cerr << PROGRAM_NAME ": line " << row.line << ": " << Local(row.note) << '\n';
         }
     });
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     RunToCancel().store(nullptr);
+    if (!summary.started) return Failed(Local(summary.error));
 
     std::cout << summary.made << " made, " << summary.skipped << " skipped";
+    if (summary.replaced > 0) {
+        std::cout << ", " << summary.replaced << " made with characters replaced by '?'";
+    }
     if (summary.cancelled) std::cout << ", cancelled";
+    if (!summary.listEnded) std::cout << ", the list not read to its end";
     if (!summary.manifest.isEmpty()) {
-        std::cout << "; manifest "
-                  << QDir::toNativeSeparators(summary.manifest).toLocal8Bit().constData();
+        std::cout << "; manifest " << Local(QDir::toNativeSeparators(summary.manifest));
     }
     std::cout << '\n' << std::flush;
-    if (!summary.error.isEmpty()) {
-        std::cerr << PROGRAM_NAME ": " << summary.error.toLocal8Bit().constData() << '\n';
-        return kBadUse;
-    }
     if (summary.cancelled) return 128 + CancellingSignal().load();
+    if (!summary.error.isEmpty()) return Failed(Local(summary.error));
     return summary.skipped == 0 ? kAllMade : kSomeSkipped;
 }

@@ -5,8 +5,9 @@
 //   qrbmp --help | --version
 //
 // It runs without a window and without a display. Exit status: 0 when every
-// row was made, 1 when some were skipped, 2 for bad arguments or a list that
-// cannot be read; 128 + the signal when SIGINT or SIGTERM cancelled the run.
+// row was made, 1 when some were skipped, 2 for bad arguments, a list that
+// cannot be read or a folder that cannot be made or written; 128 + the
+// signal when SIGINT, SIGTERM, SIGHUP or SIGPIPE cancelled the run.
 #pragma once
 
 // Whether the program was started as the command line: its first argument is

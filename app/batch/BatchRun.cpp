@@ -3,195 +3,84 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <filesystem>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <span>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "AnsiText.h"
+#include "BatchManifest.h"
+#include "BatchWorkers.h"
 #include "CodeList.h"
 #include "Exception.h"
 #include "Picture.h"
-#include "PictureNames.h"
 #include "QrImage.h"
 #include "QrModules.h"
 
 namespace {
 
-constexpr int kMaxNameBytes = 200;  // of a name's stem, in UTF-8; file systems take 255
 constexpr unsigned kRowsInFlightPerThread = 4;
+constexpr std::ptrdiff_t kPlacingAtOnce = 4;
 
 QString Tr(const char* text) { return QCoreApplication::translate("BatchRun", text); }
 
-// A file name's characters that no file name may hold, here or on Windows.
-bool Forbidden(QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c);
+// A failure of the folder itself rather than of one file: said once, and
+// the run stops, when no file could be placed yet.
+bool FolderRefuses(const std::string& failure) {
+    for (const int error : {EACCES, EPERM, EROFS}) {
+        if (failure == QString::fromLocal8Bit(std::strerror(error)).toStdString()) return true;
+    }
+    return false;
 }
 
-// Writes `pieces` to a new hidden file in `folder`; its path, or none with
-// `error` set. Leaves no file behind when it fails.
-std::optional<QString> WriteTemporary(const QString& folder,
-                                      std::span<const std::span<const std::uint8_t>> pieces,
-                                      QString& error) {
-    static std::atomic<std::uint64_t> serial{0};
-    QFile file;
-    for (;;) {
-        file.setFileName(QDir(folder).filePath(QStringLiteral(".qrbmp-%1-%2.part")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(serial.fetch_add(1))));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
-        if (!file.exists()) {
-            error = file.errorString();
-            return std::nullopt;
-        }
-    }
-    bool whole = true;
-    for (const auto piece : pieces) {
-        for (std::size_t done = 0; whole && done < piece.size();) {
-            const qint64 written = file.write(reinterpret_cast<const char*>(piece.data() + done),
-                                              static_cast<qint64>(piece.size() - done));
-            whole = written > 0;
-            done += whole ? static_cast<std::size_t>(written) : 0;
-        }
-    }
-    if (whole) {
-        file.close();
-        whole = file.error() == QFileDevice::NoError;
-    }
-    if (!whole) {
-        error = file.errorString();
-        file.close();
-        file.remove();
-        return std::nullopt;
-    }
-    return file.fileName();
+// How many characters of `text` the set lacks, made '?' in `back`.
+std::size_t ReplacedCharacters(const QString& text, const QString& back) {
+    const auto marks = [](const QString& s) { return static_cast<std::size_t>(s.count(u'?')); };
+    return marks(back) > marks(text) ? marks(back) - marks(text) : 0;
 }
 
-// One field of the manifest, quoted when it must be.
-QString CsvField(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r')) {
-        return field;
-    }
-    QString quoted = field;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+// The note of a row made with `count` characters made '?'.
+QString ReplacedNote(std::size_t count) {
+    const int n = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+    const QString locale = QString::fromLocal8Bit(std::setlocale(LC_CTYPE, nullptr));
+    return (n == 1
+                ? QCoreApplication::translate(
+                      "BatchRun", "made with %n character replaced by '?' (locale %1)", nullptr, n)
+                : QCoreApplication::translate("BatchRun",
+                                              "made with %n characters replaced by '?' (locale %1)",
+                                              nullptr, n))
+        .arg(locale);
 }
 
-QString ManifestLine(const BatchRow& row) {
-    const auto number = [&](auto value) { return row.Made() ? QString::number(value) : QString(); };
-    const QString size = row.Made() ? QStringLiteral("%1x%1").arg(row.pictureSide) : QString();
-    return QStringList{CsvField(row.file),        CsvField(row.text),  number(row.bytes),
-                       number(row.version),       number(row.modules), size,
-                       QString::number(row.line), CsvField(row.note)}
-               .join(u',') +
-           QStringLiteral("\r\n");
+// The slot of a row as read: made at once when it cannot be made.
+std::unique_ptr<BatchSlot> SlotOf(CodeRow&& read) {
+    auto slot = std::make_unique<BatchSlot>();
+    slot->row.line = read.line;
+    slot->row.name = std::move(read.name);
+    slot->row.text = std::move(read.text);
+    if (!read.problem.isEmpty()) {
+        slot->row.note = read.problem;
+    } else if (slot->row.text.isEmpty()) {
+        slot->row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "empty text"));
+    } else {
+        slot->bytes = ToAnsiString(slot->row.text);
+        slot->needsWork = true;
+    }
+    return slot;
 }
-
-// A row on its way: read, then made by a worker, then named.
-struct Slot {
-    BatchRow row;
-    std::string bytes;       // the text in the locale's character set
-    QString temporary;       // the file written, not yet named
-    bool needsWork = false;  // for a worker; else done as read
-    bool done = false;       // guarded by the run's mutex
-    bool dropped = false;    // cancelled before a worker took it
-};
-
-// Hands out names in a folder: each name at most once per run, numbered
-// ("name-2.bmp") past names taken, by this run or by what is in the folder.
-class Namer {
-public:
-    Namer(QString folder, bool replace) : folder_(std::move(folder)), replace_(replace) {}
-
-    // Renames `temporary` to `base`, or the first free numbered form of it;
-    // the name given, or none with `error` set.
-    std::optional<QString> Place(const QString& temporary, const QString& base, QString& error) {
-        const QFileInfo info(base);
-        const QString stem = info.completeBaseName();
-        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-        const auto known = next_.find(base);
-        for (int number = known != next_.end() ? known->second : 1;; ++number) {
-            const QString name =
-                number < 2 ? base : QStringLiteral("%1-%2%3").arg(stem).arg(number).arg(suffix);
-            if (const auto placed = TryPlace(temporary, name, error)) {
-                // Only bases that collided are remembered.
-                if (number >= 2) {
-                    if (next_.size() >= kMaxRemembered) next_.clear();
-                    next_[base] = number + 1;
-                }
-                return placed;
-            }
-            if (!error.isEmpty()) return std::nullopt;
-        }
-    }
-
-private:
-    // Bases remembered for their next number; forgotten past this many, to
-    // keep memory bounded (numbering then starts again from the name).
-    static constexpr std::size_t kMaxRemembered = 100000;
-
-    std::optional<QString> TryPlace(const QString& temporary, const QString& name, QString& error) {
-        const QString path = QDir(folder_).filePath(name);
-        if (replace_) {
-            const std::size_t key = qHash(name, 0);
-            if (claimed_.contains(key)) return std::nullopt;
-            std::error_code code;
-            const auto status = std::filesystem::symlink_status(path.toStdU16String(), code);
-            if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-                return std::nullopt;
-            }
-            std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), code);
-            if (code) {
-                error = QString::fromStdString(code.message());
-                return std::nullopt;
-            }
-            claimed_.insert(key);
-            return name;
-        }
-        // Fails, without replacing, when the name is taken.
-        QFile file(temporary);
-        if (file.rename(path)) return name;
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return std::nullopt;
-        error = file.errorString();
-        return std::nullopt;
-    }
-
-    QString folder_;
-    bool replace_;
-    std::unordered_map<QString, int> next_;
-    std::unordered_set<std::size_t> claimed_;  // names this run gave, when replacing
-};
 
 }  // namespace
-
-QString BaseFileName(const QString& name, const QString& text, PictureType format) {
-    const QString extension = format.Extension();
-    QString stem;
-    for (const QChar c : name) stem += Forbidden(c) ? u'-' : c;
-    // No name ends in a space or a dot on Windows; none starts with a dot
-    // here without hiding.
-    while (!stem.isEmpty() && (stem.back() == u' ' || stem.back() == u'.')) stem.chop(1);
-    while (!stem.isEmpty() && (stem.front() == u' ' || stem.front() == u'.')) stem.remove(0, 1);
-    if (stem.isEmpty()) return PictureFileName(text, extension);
-    if (stem.endsWith(u'.' + extension, Qt::CaseInsensitive)) {
-        stem.chop(extension.size() + 1);
-    }
-    while (stem.toUtf8().size() > kMaxNameBytes) stem.chop(1);
-    return stem + u'.' + extension;
-}
 
 BatchRun::BatchRun(QString folder, BatchOptions options)
     : folder_(std::move(folder)), options_(options) {}
@@ -202,17 +91,60 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     const unsigned threads = options_.threads != 0
                                  ? options_.threads
                                  : std::max(1U, std::thread::hardware_concurrency());
-    const std::size_t maxInFlight = std::size_t{kRowsInFlightPerThread} * threads;
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
 
-    std::mutex mutex;
-    std::condition_variable workReady;
-    std::condition_variable rowDone;
-    std::deque<std::unique_ptr<Slot>> inFlight;  // read, in list order; outlives the workers
-    std::deque<Slot*> work;                      // guarded by mutex
-    bool finished = false;                       // guarded by mutex: no more work will come
+    OutputFolder folder(QFile::encodeName(folder_).toStdString());
+    if (!folder.Failure().empty()) {
+        summary.started = false;
+        summary.error =
+            Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot open the folder %1: %2"))
+                .arg(QDir::toNativeSeparators(folder_), QString::fromStdString(folder.Failure()));
+        return summary;
+    }
+    BatchManifest manifest;
+    BatchNamer namer(folder, folder_, options_.replace);
+    BatchWorkers* running = nullptr;  // the workers, once they run
+    std::atomic<bool> anyPlaced{false};
+    std::mutex refusalMutex;
+    QString refusal;  // guarded by refusalMutex: why the folder takes no file
 
-    const auto make = [&](Slot& slot) {
+    // Files placed at once: past a few, placing them side by side in one
+    // folder only makes the file system wait on itself.
+    std::counting_semaphore<> placing(kPlacingAtOnce);
+    // Places a row's file, in a worker, once the rows before it of its name are.
+    const auto place = [&](BatchSlot& slot, std::span<const std::span<const std::uint8_t>> file) {
+        BatchRow& row = slot.row;
+        Placement placed;
+        if (!options_.replace && !slot.own.isEmpty() && !namer.Taken(slot.own)) {
+            placing.acquire();
+            placed = namer.Place(slot.own, file);
+            placing.release();
+        } else {
+            running->WaitForTurn(slot);
+            placing.acquire();
+            placed = namer.Place(slot.base, file);
+            placing.release();
+        }
+        if (placed.failure.empty()) {
+            anyPlaced.store(true);
+            row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
+            row.bytes = slot.bytes.size();
+            row.encoded = FromAnsiString(slot.bytes);
+            row.replaced = ReplacedCharacters(row.text, row.encoded);
+            if (row.replaced > 0) row.note = ReplacedNote(row.replaced);
+            return;
+        }
+        const QString why = QString::fromStdString(placed.failure);
+        if (!anyPlaced.load() && FolderRefuses(placed.failure)) {
+            // A folder that takes no file takes no row's: said once.
+            const std::lock_guard lock(refusalMutex);
+            if (refusal.isEmpty()) refusal = why;
+            Cancel();
+        }
+        row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(why);
+    };
+
+    const auto make = [&](BatchSlot& slot) {
         ComposeResult composed = TryComposeQrBitmap(slot.bytes.c_str(), pixelSize);
         if (!composed.bitmap) {
             slot.row.note =
@@ -223,162 +155,106 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             return;
         }
         const QrBitmap& bitmap = *composed.bitmap;
-        QByteArray file;
-        try {
-            file = PictureFile(ModulesOf(*bitmap.symbol), options_.pixelSize, BmpFileOf(bitmap),
-                               options_.format, options_.quietZone);
-        } catch (const Exception&) {
-            // No PNG: said below, as for any picture that could not be made.
+        if (options_.format == PictureType::Bmp && !options_.quietZone) {
+            // The file the window writes: the bitmap's own bytes, uncopied.
+            place(slot, bitmap.FilePieces());
+        } else {
+            QByteArray file;
+            try {
+                file = PictureFile(ModulesOf(*bitmap.symbol), options_.pixelSize, {},
+                                   options_.format, options_.quietZone);
+            } catch (const Exception&) {
+                // No PNG: said below, as for any picture that could not be made.
+            }
+            if (file.isEmpty()) {
+                slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
+                return;
+            }
+            const std::span<const std::uint8_t> whole(
+                reinterpret_cast<const std::uint8_t*>(file.constData()),
+                static_cast<std::size_t>(file.size()));
+            place(slot, std::span(&whole, 1));
         }
-        if (file.isEmpty()) {
-            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "the picture could not be made"));
-            return;
-        }
-        const std::span<const std::uint8_t> whole(
-            reinterpret_cast<const std::uint8_t*>(file.constData()),
-            static_cast<std::size_t>(file.size()));
-        QString error;
-        const std::optional<QString> written = WriteTemporary(folder_, std::span(&whole, 1), error);
-        if (!written) {
-            slot.row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
-            return;
-        }
-        slot.temporary = *written;
+        if (!slot.row.Made()) return;
         slot.row.version = bitmap.symbol->version;
         slot.row.modules = bitmap.symbol->width;
         slot.row.pictureSide =
             PictureSide(bitmap.symbol->width, options_.pixelSize, QuietZone(options_.quietZone));
     };
 
-    std::vector<std::jthread> workers;
-    for (unsigned i = 0; i < threads; ++i) {
-        workers.emplace_back([&] {
-            for (;;) {
-                Slot* slot = nullptr;
-                {
-                    std::unique_lock lock(mutex);
-                    workReady.wait(lock, [&] { return finished || !work.empty(); });
-                    if (work.empty()) return;
-                    slot = work.front();
-                    work.pop_front();
+    BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
+    running = &workers;
+    QString readError;
+    // How many rows asked for each name so far: forgotten past this many
+    // names, to keep memory bounded (their rows then wait their turn).
+    constexpr std::size_t kMaxNamesCounted = 100000;
+    std::unordered_map<QString, std::uint64_t> asked;
+    // The list is read beside the calling thread, so that a row is named as
+    // soon as it is made, even while the list waits for more input.
+    std::jthread reader([&] {
+        try {
+            while (!cancelled_.load()) {
+                std::optional<CodeRow> read = list.Next();
+                if (!read) break;
+                std::unique_ptr<BatchSlot> slot = SlotOf(std::move(*read));
+                if (slot->needsWork) {
+                    slot->base = BaseFileName(slot->row.name, slot->row.text, options_.format);
+                    if (asked.size() >= kMaxNamesCounted) asked.clear();
+                    slot->own = NumberedName(slot->base, ++asked[slot->base]);
                 }
-                if (cancelled_.load()) {
-                    slot->dropped = true;
-                } else {
-                    make(*slot);
-                }
-                {
-                    std::lock_guard lock(mutex);
-                    slot->done = true;
-                }
-                rowDone.notify_all();
+                if (!workers.Add(std::move(slot))) break;
             }
-        });
-    }
-    const auto stopWorkers = [&] {
-        {
-            std::lock_guard lock(mutex);
-            finished = true;
+        } catch (const std::exception& exception) {
+            readError = QString::fromLocal8Bit(exception.what());
         }
-        workReady.notify_all();
-        workers.clear();  // joins
+        workers.EndOfList();
+    });
+    // Also when a callback raises, before what the reader uses goes away.
+    const auto stopReader = qScopeGuard([&] {
+        if (reader.joinable()) {
+            workers.Stop();
+            reader.join();
+        }
+    });
+
+    const auto refused = [&] {
+        const std::lock_guard lock(refusalMutex);
+        return !refusal.isEmpty();
     };
-    // Also when a callback raises, before what the workers use goes away.
-    const auto joinWorkers = qScopeGuard(stopWorkers);
-
-    // The manifest, written as rows are named, put in place at the end.
-    QString manifestError;
-    QFile manifest(QDir(folder_).filePath(
-        QStringLiteral(".codes-%1.part").arg(QCoreApplication::applicationPid())));
-    if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        manifest.write("file,text,bytes encoded,version,modules,picture size,line,note\r\n");
-    } else {
-        manifestError = manifest.errorString();
-    }
-
-    Namer namer(folder_, options_.replace);
-    const QString extension = options_.format.Extension();
-    bool listEnded = false;
-    for (;;) {
-        while (!listEnded && inFlight.size() < maxInFlight && !cancelled_.load()) {
-            std::optional<CodeRow> read = list.Next();
-            if (!read) {
-                listEnded = true;
-                break;
-            }
-            auto slot = std::make_unique<Slot>();
-            slot->row.line = read->line;
-            slot->row.name = std::move(read->name);
-            slot->row.text = std::move(read->text);
-            if (!read->problem.isEmpty()) {
-                slot->row.note = read->problem;
-            } else if (slot->row.text.isEmpty()) {
-                slot->row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "empty text"));
-            } else {
-                slot->bytes = ToAnsiString(slot->row.text);
-                slot->needsWork = true;
-            }
-            Slot* const raw = slot.get();
-            inFlight.push_back(std::move(slot));
-            if (raw->needsWork) {
-                {
-                    std::lock_guard lock(mutex);
-                    work.push_back(raw);
-                }
-                workReady.notify_one();
-            } else {
-                raw->done = true;  // no worker sees it
-            }
-        }
-        if (inFlight.empty()) break;
-
-        Slot& slot = *inFlight.front();
-        {
-            std::unique_lock lock(mutex);
-            rowDone.wait(lock, [&] { return slot.done; });
-        }
-        if (!slot.dropped) {
-            BatchRow& row = slot.row;
-            if (!slot.temporary.isEmpty()) {
-                QString error;
-                const QString base = BaseFileName(row.name, row.text, options_.format);
-                if (const auto placed = namer.Place(slot.temporary, base, error)) {
-                    row.file = *placed;
-                    row.bytes = slot.bytes.size();
-                    if (FromAnsiString(slot.bytes) != row.text) {
-                        row.note = Tr(QT_TRANSLATE_NOOP(
-                            "BatchRun", "characters the character set lacks were made '?'"));
-                    }
-                } else {
-                    QFile::remove(slot.temporary);
-                    row.version = row.modules = row.pictureSide = 0;
-                    row.note = Tr(QT_TRANSLATE_NOOP("BatchRun", "not written: %1")).arg(error);
-                }
-            }
+    while (BatchSlot* const slot = workers.NextDone()) {
+        if (!slot->dropped && !refused()) {
+            const BatchRow& row = slot->row;
             ++(row.Made() ? summary.made : summary.skipped);
-            if (manifestError.isEmpty() && manifest.write(ManifestLine(row).toUtf8()) < 0) {
-                manifestError = manifest.errorString();
-            }
+            if (row.replaced > 0) ++summary.replaced;
+            manifest.Add(row);
             if (onRow) onRow(row);
         }
-        inFlight.pop_front();
+        workers.Release();
     }
-    stopWorkers();
+    reader.join();
+    workers.Stop();
+    if (refused()) {
+        summary.started = false;
+        summary.error = Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))
+                            .arg(QDir::toNativeSeparators(folder_), refusal);
+        return summary;
+    }
     summary.cancelled = cancelled_.load();
-    if (!list.Error().isEmpty()) summary.error = list.Error();
-
-    if (manifestError.isEmpty()) {
-        manifest.close();
-        if (manifest.error() != QFileDevice::NoError) manifestError = manifest.errorString();
+    if (!list.Error().isEmpty()) {
+        summary.error = list.Error();
+        summary.listEnded = false;
+        manifest.AddStop(list.ErrorLine(), list.Error());
+    } else if (!readError.isEmpty()) {
+        summary.error = readError;
+        summary.listEnded = false;
+        manifest.AddStop(0, readError);
     }
-    if (manifestError.isEmpty()) {
-        if (const auto placed =
-                namer.Place(manifest.fileName(), QStringLiteral("codes.csv"), manifestError)) {
-            summary.manifest = QDir(folder_).filePath(*placed);
-        }
+
+    QString manifestError;
+    if (const QString name = manifest.Finish(namer, manifestError); !name.isEmpty()) {
+        summary.manifest = QDir(folder_).filePath(name);
     }
     if (!manifestError.isEmpty()) {
-        manifest.remove();
         const QString why = Tr(QT_TRANSLATE_NOOP("BatchRun", "the manifest was not written: %1"))
                                 .arg(manifestError);
         summary.error = summary.error.isEmpty() ? why : summary.error + QStringLiteral("; ") + why;

@@ -24,12 +24,28 @@
         <translation>빈 텍스트</translation>
     </message>
     <message>
-        <source>characters the character set lacks were made &apos;?&apos;</source>
-        <translation>문자 집합에 없는 문자를 &apos;?&apos;로 바꿈</translation>
-    </message>
-    <message>
         <source>the manifest was not written: %1</source>
         <translation>목록 파일을 쓰지 못함: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>made with %n character replaced by &apos;?&apos; (locale %1)</source>
+        <translation>
+            <numerusform>문자 %n개를 &apos;?&apos;로 바꾸어 만듦 (로캘 %1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>made with %n characters replaced by &apos;?&apos; (locale %1)</source>
+        <translation>
+            <numerusform>문자 %n개를 &apos;?&apos;로 바꾸어 만듦 (로캘 %1)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>cannot open the folder %1: %2</source>
+        <translation>폴더 %1을(를) 열 수 없음: %2</translation>
+    </message>
+    <message>
+        <source>cannot write in the folder %1: %2</source>
+        <translation>폴더 %1에 쓸 수 없음: %2</translation>
     </message>
 </context>
 <context>
@@ -135,20 +151,40 @@
 <context>
     <name>CodeList</name>
     <message>
-        <source>line %1: a quoted field is not closed</source>
-        <translation>%1행: 따옴표로 시작한 필드가 닫히지 않음</translation>
-    </message>
-    <message>
-        <source>the list could not be read</source>
-        <translation>목록을 읽을 수 없음</translation>
-    </message>
-    <message>
         <source>%1 fields; a row holds a name and a text</source>
         <translation>필드 %1개: 한 행에는 이름과 텍스트만 있어야 함</translation>
     </message>
     <message>
         <source>not UTF-8 text</source>
         <translation>UTF-8 텍스트가 아님</translation>
+    </message>
+    <message>
+        <source>line %1: %2; the rest of the list was not read</source>
+        <translation>%1행: %2; 목록의 나머지는 읽지 않음</translation>
+    </message>
+    <message>
+        <source>unterminated quote</source>
+        <translation>따옴표가 닫히지 않음</translation>
+    </message>
+    <message>
+        <source>the list could not be read: %1</source>
+        <translation>목록을 읽을 수 없음: %1</translation>
+    </message>
+    <message>
+        <source>holds a NUL byte</source>
+        <translation>NUL 바이트가 들어 있음</translation>
+    </message>
+    <message>
+        <source>too long for a QR Code (%1 bytes)</source>
+        <translation>QR 코드에 담기에 너무 김 (%1바이트)</translation>
+    </message>
+    <message>
+        <source>a quote in the middle of a field (quote the whole field, doubling its quotes)</source>
+        <translation>필드 중간에 따옴표가 있음 (필드 전체를 따옴표로 감싸고 안의 따옴표는 두 번 쓰십시오)</translation>
+    </message>
+    <message>
+        <source>blank text (only spaces and tabs)</source>
+        <translation>빈 텍스트 (공백과 탭만 있음)</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,50 @@
+#include "CommandProcess.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+namespace {
+
+constexpr std::array kCancelling = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+}  // namespace
+
+struct CancelSignals::Saved {
+    std::array<struct sigaction, kCancelling.size()> cancelling{};
+    struct sigaction fileSize {};
+};
+
+CancelSignals::CancelSignals(Handler handler) : saved_(std::make_unique<Saved>()) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a wait for input sees the signal
+    for (std::size_t i = 0; i < kCancelling.size(); ++i) {
+        sigaction(kCancelling[i], &action, &saved_->cancelling[i]);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved_->fileSize);
+}
+
+CancelSignals::~CancelSignals() {
+    for (std::size_t i = 0; i < kCancelling.size(); ++i) {
+        sigaction(kCancelling[i], &saved_->cancelling[i], nullptr);
+    }
+    sigaction(SIGXFSZ, &saved_->fileSize, nullptr);
+}
+
+void OpenClosedStandardOutputs() {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) >= 0) continue;
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}

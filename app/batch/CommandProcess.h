@@ -1,0 +1,34 @@
+// The process of the command line: the signals that cancel a run, and
+// standard streams that may have been closed.
+//
+// The signals are caught while a CancelSignals lives; the handlers before it
+// are put back afterwards.
+//
+// SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGPIPE (standard
+// output or error is a pipe nobody reads any more) call `handler` with the
+// signal's number; SIGXFSZ is ignored, so that a file over the size limit is
+// a write that fails ("File too large") rather than the end of the program.
+//
+// Windows: SIGINT (Ctrl+C) and SIGTERM; the others do not exist there, and
+// the standard streams are left as they are.
+#pragma once
+
+#include <memory>
+
+class CancelSignals {
+public:
+    using Handler = void (*)(int);
+
+    explicit CancelSignals(Handler handler);
+    ~CancelSignals();
+    CancelSignals(const CancelSignals&) = delete;
+    CancelSignals& operator=(const CancelSignals&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+};
+
+// Opens the null device in place of a closed standard output or error, so
+// that no file the run opens takes their number and receives its messages.
+void OpenClosedStandardOutputs();
