@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <utility>
 
@@ -18,7 +19,8 @@ namespace {
 std::wstring Widened(const std::string& text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    const int wide =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (wide <= 0) return {};
     std::wstring out(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, out.data(), wide);
@@ -45,14 +47,31 @@ private:
     HANDLE handle_;
 };
 
+// How long an open that another program's handle refuses is tried again: a
+// thumbnailer, a search indexer or a virus scanner reads a new picture for a
+// moment and lets go.
+constexpr std::chrono::milliseconds kPatienceWithReaders{250};
+constexpr DWORD kRetryStepMilliseconds = 5;
+
 // Opens the file for writing, created when missing but not yet truncated,
-// shared with nobody: while it is open, every other open fails, and an open
-// while another process has it fails here.
+// shared with nobody: while it is open, every other open fails. An open that
+// another handle refuses (a sharing or a lock violation) is tried again until
+// kPatienceWithReaders has passed; any other failure is final at once.
 FileHandle OpenExclusive(const std::string& path) {
     const std::wstring wide = Widened(path);
     if (wide.empty()) return FileHandle(INVALID_HANDLE_VALUE);
-    return FileHandle(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto giveUp = std::chrono::steady_clock::now() + kPatienceWithReaders;
+    for (;;) {
+        FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) return file;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return file;
+        }
+        Sleep(kRetryStepMilliseconds);
+    }
 }
 
 // Writes the pieces back to back at the file's position.

@@ -3,11 +3,14 @@
 // child process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BmpBytes.h"
@@ -95,6 +98,41 @@ TEST(OutputFile, HeldByAnotherProcessStopsTheWriter) {
     std::remove(path.c_str());
 }
 
+// A reader that opens the file for a moment and lets go (a thumbnailer, a
+// search indexer, a virus scanner) is waited for: the picture goes in whole.
+// One that keeps the file past the wait stops the writer as any holder does,
+// and the file is as the reader found it.
+TEST(OutputFile, ReaderForAMomentIsWaitedFor) {
+    MakeFolder("C:/temp");
+    const std::string path = "C:/temp/read.bmp";
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* output;
+        std::uint32_t status;
+    } readers[] = {
+        {"held 50 ms", "--write-while-read 50 C:/temp/read.bmp https://example.org/ 8", "", 0},
+        {"held 2 s", "--write-while-read 2000 C:/temp/read.bmp https://example.org/ 8",
+         "Unable to open file", kStopStatus},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        {
+            std::ofstream(path, std::ios::binary) << "old";
+        }
+        const ChildOutcome outcome = RunSelf(reader.arguments);
+        EXPECT_EQ(outcome.output, reader.output);
+        EXPECT_EQ(outcome.status, reader.status);
+        const std::vector<std::uint8_t> file = ReadFile(path);
+        if (reader.status == 0) {
+            EXPECT_TRUE(file == BmpBytes(ComposeQrBitmap("https://example.org/", 8)));
+        } else {
+            EXPECT_EQ(std::string(file.begin(), file.end()), "old");
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(OutputFile, Stops) {
     const struct {
         const char* name;
@@ -126,6 +164,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         while (std::getchar() != EOF) {
         }
+        return 0;
+    }
+    // --write-while-read MS PATH TEXT SIZE: opens PATH for reading, shared
+    // with everyone, lets go after MS milliseconds on a thread of its own,
+    // and meanwhile writes TEXT at SIZE to PATH, as a generation does.
+    if (argc == 6 && std::strcmp(argv[1], "--write-while-read") == 0) {
+        auto reader = std::make_unique<HeldFile>(argv[3], false, HeldFile::Sharing::kEverything);
+        if (!reader->held()) return 1;
+        std::thread letGo([&reader, ms = std::stoi(argv[2])] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            reader.reset();
+        });
+        WriteBitmap(argv[3], ComposeQrBitmap(argv[4], static_cast<std::uint32_t>(std::stoul(argv[5]))));
+        letGo.join();
+        std::fflush(stdout);
         return 0;
     }
     // --write PATH TEXT SIZE: composes TEXT (--long: 1274 bytes, one too
