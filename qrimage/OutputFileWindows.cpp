@@ -131,14 +131,16 @@ bool Reserve(HANDLE file, LONGLONG oldSize, LONGLONG size) {
 }
 
 // Overwrites the file, `oldSize` bytes long, from offset 0 with the pieces,
-// `size` bytes in all, and cuts it to that size. No byte changes before the
-// room is there; a failure after the file grew cuts it back to its old size.
+// `size` bytes in all. A file that shrinks is cut first, so that a cut the
+// system refuses leaves the old picture whole; a file that grows gets its room
+// first, so that no byte changes before the room is there, and is cut back to
+// its old size when a later step fails.
 bool Rewrite(HANDLE file, LONGLONG oldSize, LONGLONG size,
              std::span<const std::span<const std::uint8_t>> pieces) {
     LARGE_INTEGER start{};
-    const bool written = Reserve(file, oldSize, size) &&
+    const bool written = (size >= oldSize || SetSize(file, size)) && Reserve(file, oldSize, size) &&
                          SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
-                         WriteAll(file, pieces) && (oldSize <= size || SetSize(file, size));
+                         WriteAll(file, pieces);
     if (!written && size > oldSize) SetSize(file, oldSize);
     return written;
 }
