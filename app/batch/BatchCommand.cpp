@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -55,7 +56,7 @@ constexpr char kUsage[] =
     "2 for bad arguments or a list that cannot be read.\n";
 
 struct Arguments {
-    std::string list;
+    QString list;  // "-" for standard input
     QString output;
     PictureType format = PictureType::Bmp;
     int pixelSize = kDefaultPixelSize;
@@ -124,12 +125,11 @@ Request Parse(const std::vector<std::string_view>& args) {
             if (!given) return mistake(std::string(option) + " needs a value");
             if (option == "--batch") {
                 if (given->empty()) return mistake("--batch needs a file");
-                a.list = std::string(*given);
+                a.list = QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size()));
                 haveList = true;
             } else if (option == "--output") {
                 if (given->empty()) return mistake("--output needs a folder");
-                a.output =
-                    QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+                a.output = QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size()));
                 haveOutput = true;
             } else if (option == "--format") {
                 // Lower case only, as the usage gives them.
@@ -189,8 +189,16 @@ bool IsCommandLine(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    const Request request = Parse(args);
+    // No display: a core application, for Qt's files and texts, and for the
+    // arguments as the system gives them to Qt: on Windows the wide command
+    // line, which holds every character of a file's name, where argv has only
+    // those of the ANSI code page.
+    QCoreApplication application(argc, argv);
+    std::vector<std::string> utf8;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        utf8.push_back(argument.toStdString());
+    }
+    const Request request = Parse(std::vector<std::string_view>(utf8.begin(), utf8.end()));
     switch (request.kind) {
         case Request::kHelp:
             std::cout << kUsage;
@@ -205,29 +213,25 @@ int RunCommandLine(int argc, char** argv) {
     }
     const Arguments& a = request.arguments;
 
-    // No display: a core application, for Qt's files and texts.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QCoreApplication application(qtArgc, qtArgv);
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale, as the window's
 
     std::ifstream file;
     std::istream* in = &std::cin;
     if (a.list != "-") {
-        if (QFileInfo(QString::fromLocal8Bit(a.list.c_str())).isDir()) {
-            return BadUse("cannot read " + a.list + ": " + std::strerror(EISDIR));
+        const std::string shown = a.list.toLocal8Bit().toStdString();
+        if (QFileInfo(a.list).isDir()) {
+            return BadUse("cannot read " + shown + ": " + std::strerror(EISDIR));
         }
-        file.open(a.list, std::ios::binary);
-        if (!file) return BadUse("cannot read " + a.list + ": " + std::strerror(errno));
+        file.open(std::filesystem::path(a.list.toStdU16String()), std::ios::binary);
+        if (!file) return BadUse("cannot read " + shown + ": " + std::strerror(errno));
         in = &file;
     }
     const QString folder = QDir::cleanPath(a.output);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        return BadUse("cannot make the folder " + a.output.toStdString());
+        return BadUse("cannot make the folder " + a.output.toLocal8Bit().toStdString());
     }
 
-    CodeListReader list(*in, a.list == "-" ? ListFormat::kLines
-                                           : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
+    CodeListReader list(*in, a.list == "-" ? ListFormat::kLines : ListFormatOf(a.list));
     BatchRun run(folder, {.format = a.format,
                           .pixelSize = a.pixelSize,
                           .quietZone = a.quietZone,

@@ -144,6 +144,31 @@ no_temp_folder)
     [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
     [ ! -e "$temp" ] || fail "the program made C:\\temp"
     ;;
+batch_unicode_paths)
+    # The list and the output folder named with characters the ANSI code page
+    # lacks: Korean under 1252, é under 949 (whose best fit is e). A list and
+    # a folder of the best-fit spelling stand beside them, and stay unread
+    # and empty.
+    lists=$temp/목록
+    mkdir -p "$lists" "$temp/출력 e"
+    printf 'name,text\n한글-é,first row\ncafé,second row\n' >"$lists/café.csv"
+    printf 'name,text\ndecoy,read the wrong list\n' >"$lists/cafe.csv"
+    status=0
+    wine "$qrbmp" --batch 'C:\temp\목록\café.csv' --output 'C:\temp\출력 é' \
+        >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/stderr")"
+    out=$temp/'출력 é'
+    [ "$(cd "$out" && ls | LC_ALL=C sort | tr '\n' ' ')" = "café.bmp codes.csv 한글-é.bmp " ] ||
+        fail "the folder holds: $(ls "$out" 2>&1 | tr '\n' ' ')"
+    [ -z "$(ls "$temp/출력 e")" ] || fail "the best-fit folder was written to"
+    output=$out/한글-é.bmp
+    expect 'first row' 8
+    is_expected || fail "한글-é.bmp is not the exact picture"
+    output=$out/café.bmp
+    expect 'second row' 8
+    is_expected || fail "café.bmp is not the exact picture"
+    rm -rf "$lists" "$out" "$temp/출력 e"
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2
