@@ -51,6 +51,7 @@ private:
 // thumbnailer, a search indexer or a virus scanner reads a new picture for a
 // moment and lets go.
 constexpr std::chrono::milliseconds kPatienceWithReaders{250};
+// The pause before an open or a write to a full pipe is tried again.
 constexpr DWORD kRetryStepMilliseconds = 5;
 
 // Opens the file for writing, created when missing but not yet truncated,
@@ -85,6 +86,35 @@ bool WriteAll(HANDLE file, std::span<const std::span<const std::uint8_t>> pieces
                 return false;
             }
             piece = piece.subspan(written);
+        }
+    }
+    return true;
+}
+
+std::chrono::milliseconds stallLimit = kDefaultStallLimit;
+
+// Writes the pieces to a named pipe in its non-blocking mode, as they are
+// taken: a reader that takes no byte for stallLimit fails the write. A pipe
+// whose mode cannot be set (an anonymous one) is written blocking.
+bool WriteToPipe(HANDLE pipe, std::span<const std::span<const std::uint8_t>> pieces) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return WriteAll(pipe, pieces);
+    auto lastTaken = std::chrono::steady_clock::now();
+    for (auto piece : pieces) {
+        while (!piece.empty()) {
+            constexpr std::size_t kMostAtOnce = 1 << 16;
+            const auto chunk = static_cast<DWORD>(std::min(piece.size(), kMostAtOnce));
+            DWORD written = 0;
+            if (!WriteFile(pipe, piece.data(), chunk, &written, nullptr)) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (written > 0) {
+                piece = piece.subspan(written);
+                lastTaken = now;
+            } else if (now - lastTaken >= stallLimit) {
+                return false;
+            } else {
+                Sleep(kRetryStepMilliseconds);
+            }
         }
     }
     return true;
@@ -147,6 +177,8 @@ bool Rewrite(HANDLE file, LONGLONG oldSize, LONGLONG size,
 
 }  // namespace
 
+void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
+
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
     FileHandle file = OpenExclusive(path);
@@ -158,12 +190,18 @@ void WriteWholeFile(const std::string& path,
                             return total + piece.size();
                         }));
     bool written = false;
-    if (GetFileType(file.get()) == FILE_TYPE_DISK) {
-        LARGE_INTEGER oldSize{};
-        written = GetFileSizeEx(file.get(), &oldSize) &&
-                  Rewrite(file.get(), oldSize.QuadPart, size, pieces);
-    } else {  // a pipe or a device takes the bytes as they come
-        written = WriteAll(file.get(), pieces);
+    switch (GetFileType(file.get())) {
+        case FILE_TYPE_DISK: {
+            LARGE_INTEGER oldSize{};
+            written = GetFileSizeEx(file.get(), &oldSize) &&
+                      Rewrite(file.get(), oldSize.QuadPart, size, pieces);
+            break;
+        }
+        case FILE_TYPE_PIPE:
+            written = WriteToPipe(file.get(), pieces);
+            break;
+        default:  // a device takes the bytes as they come
+            written = WriteAll(file.get(), pieces);
     }
     const bool closed = file.Close();
     if (!written || !closed) StopProcess(stop_message::kUnableToWriteFile);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,40 @@ TEST(OutputFile, ReaderForAMomentIsWaitedFor) {
     std::remove(path.c_str());
 }
 
+// A named pipe at the file's place takes the picture as its reader reads it;
+// a reader that goes away, or one that reads nothing for the stall limit,
+// fails the write, and a pipe nobody serves fails the open.
+TEST(OutputFile, PipeAtTheFilesPlace) {
+    const std::string path = "\\\\.\\pipe\\qrbmp-output-test";
+    const std::vector<std::uint8_t> expected = BmpBytes(ComposeQrBitmap("https://example.org/", 8));
+    ASSERT_GT(expected.size(), 4096u) << "the picture fits in the pipe's buffer";
+    const struct {
+        const char* name;
+        std::optional<std::size_t> readerTakes;  // none: nobody serves the pipe
+        const char* output;
+    } cases[] = {
+        {"nobody serves the pipe", std::nullopt, "Unable to open file"},
+        {"a reader takes it all", expected.size() + 1, ""},
+        {"the reader goes away", 4096, "Unable to write file"},
+        {"the reader never reads", 0, "Unable to write file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PipeReader> reader;
+        if (c.readerTakes) {
+            reader.emplace(path, *c.readerTakes);
+            ASSERT_TRUE(reader->serving());
+        }
+        const ChildOutcome outcome = RunSelf("--write " + path + " https://example.org/ 8");
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.status, *c.output == '\0' ? 0u : kStopStatus);
+        if (c.readerTakes > expected.size()) {
+            const std::string received = reader->Received();
+            EXPECT_TRUE(std::vector<std::uint8_t>(received.begin(), received.end()) == expected);
+        }
+    }
+}
+
 TEST(OutputFile, Stops) {
     const struct {
         const char* name;
@@ -188,6 +223,7 @@ int main(int argc, char** argv) {
                                                                      : std::string(argv[3]);
         const QrBitmap bitmap =
             ComposeQrBitmap(text.c_str(), static_cast<std::uint32_t>(std::stoul(argv[4])));
+        SetStallLimit(std::chrono::milliseconds(300));  // a pipe that takes nothing, given up sooner
         WriteBitmap(argv[2], bitmap);
         std::fflush(stdout);
         return 0;
