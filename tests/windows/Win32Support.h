@@ -23,6 +23,22 @@ private:
     void* handle_;
 };
 
+// A file mapped into this process's memory for reading, its handle closed:
+// the view keeps the system from cutting the file short.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path);
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    bool mapped() const;
+
+private:
+    void* mapping_ = nullptr;
+    const void* view_ = nullptr;
+};
+
 struct ChildOutcome {
     std::string output;  // standard output, whole
     std::uint32_t status = 0;

@@ -168,6 +168,27 @@ TEST(OutputFile, PipeAtTheFilesPlace) {
     }
 }
 
+// A smaller picture over a file the system will not cut (mapped into memory
+// by another program): the write fails, and the file keeps the first
+// picture whole, as long as its header says.
+TEST(OutputFile, RefusedShrinkLeavesTheFirstPictureWhole) {
+    MakeFolder("C:/temp");
+    const std::string path = "C:/temp/mapped.bmp";
+    const std::vector<std::uint8_t> large = BmpBytes(ComposeQrBitmap("https://example.org/", 9));
+    ASSERT_EQ(RunSelf("--write " + path + " https://example.org/ 9").status, 0u);
+    {
+        const MappedFile mapped(path);
+        ASSERT_TRUE(mapped.mapped());
+        const ChildOutcome outcome = RunSelf("--write " + path + " https://example.org/ 8");
+        EXPECT_EQ(outcome.output, "Unable to write file");
+        EXPECT_EQ(outcome.status, kStopStatus);
+    }
+    const std::vector<std::uint8_t> file = ReadFile(path);
+    EXPECT_EQ(file.size(), large.size());
+    EXPECT_TRUE(file == large) << "the file holds the first picture no longer";
+    std::remove(path.c_str());
+}
+
 TEST(OutputFile, Stops) {
     const struct {
         const char* name;
