@@ -56,6 +56,8 @@ if [ "$target" = windows ]; then
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
     # running the Windows tests and the installer, and making the installer
     wine wine64 nsis xz-utils
+    # UTF-8 locales the Windows tests make for Wine (localedef's sources)
+    locales
   )
 fi
 

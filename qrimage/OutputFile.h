@@ -20,8 +20,8 @@ std::string NativePath(const std::string& path);
 // and record locks alike).
 //
 // A regular file keeps its inode: room for the new size is reserved first,
-// then the bytes are written over the old ones and the file is cut to the new
-// size. Reserving works on every file system (where the kernel cannot, a zero
+// then a file that shrinks is cut to the new size, and the bytes are written
+// over the old ones. Reserving works on every file system (where the kernel cannot, a zero
 // is written into each new block), and on a copy-on-write one (btrfs,
 // bcachefs, ZFS), where an overwrite takes new blocks, the free space must
 // hold the whole new picture. So a full disk leaves the old picture byte for
@@ -36,18 +36,27 @@ std::string NativePath(const std::string& path);
 // away or a limit on file sizes fails this write, and any other the process
 // makes, instead of ending the process.
 //
-// On Windows (OutputFileWindows.cpp) the file is opened with CreateFileW
-// shared with nobody, so that an open by another process on either side
-// fails; room for a larger picture is allocated first, and the same cut and
-// cut-back follow. There are no signals, locks or copy-on-write check.
+// Windows (OutputFileWindows.cpp): `path` is UTF-8, given to CreateFileW as
+// UTF-16, and the file is opened shared with nobody, so that an open by
+// another process on either side fails. An open refused for a sharing or a
+// lock violation is tried again for up to 250 ms, so that a reader holding
+// the file for a moment (a thumbnailer, a search indexer, a virus scanner) is
+// waited for; a holder that keeps it, and every other failure, fails the
+// open. Room for a larger picture is allocated first (where the system
+// cannot, a zero is written into each new block), and the order is the same:
+// a file that shrinks is cut before the write, one that grew is cut back
+// after a failure. A named pipe takes the bytes as they come, in
+// its non-blocking mode, and one that takes none for the stall limit fails
+// the write; a device is written as it comes. There are no signals, locks or
+// copy-on-write check: the sharing mode does what the locks do.
 //
 // Stops the process with "Unable to open file" when the open or a lock fails,
 // and with "Unable to write file" when reserving, a write, the cut or the
 // close fails.
 void WriteWholeFile(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
 
-// How long a pipe or a device may take no bytes before WriteWholeFile gives
-// up: 5 seconds, unless set otherwise for the rest of the process (tests that
-// make a pipe stall set less).
+// How long a pipe or a device (on Windows, a named pipe) may take no bytes
+// before WriteWholeFile gives up: 5 seconds, unless set otherwise for the
+// rest of the process (tests that make a pipe stall set less).
 inline constexpr std::chrono::milliseconds kDefaultStallLimit{5000};
 void SetStallLimit(std::chrono::milliseconds limit);

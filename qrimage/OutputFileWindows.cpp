@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <utility>
 
@@ -18,7 +19,8 @@ namespace {
 std::wstring Widened(const std::string& text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    const int wide =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (wide <= 0) return {};
     std::wstring out(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, out.data(), wide);
@@ -45,14 +47,32 @@ private:
     HANDLE handle_;
 };
 
+// How long an open that another program's handle refuses is tried again: a
+// thumbnailer, a search indexer or a virus scanner reads a new picture for a
+// moment and lets go.
+constexpr std::chrono::milliseconds kPatienceWithReaders{250};
+// The pause before an open or a write to a full pipe is tried again.
+constexpr DWORD kRetryStepMilliseconds = 5;
+
 // Opens the file for writing, created when missing but not yet truncated,
-// shared with nobody: while it is open, every other open fails, and an open
-// while another process has it fails here.
+// shared with nobody: while it is open, every other open fails. An open that
+// another handle refuses (a sharing or a lock violation) is tried again until
+// kPatienceWithReaders has passed; any other failure is final at once.
 FileHandle OpenExclusive(const std::string& path) {
     const std::wstring wide = Widened(path);
     if (wide.empty()) return FileHandle(INVALID_HANDLE_VALUE);
-    return FileHandle(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto giveUp = std::chrono::steady_clock::now() + kPatienceWithReaders;
+    for (;;) {
+        FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) return file;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return file;
+        }
+        Sleep(kRetryStepMilliseconds);
+    }
 }
 
 // Writes the pieces back to back at the file's position.
@@ -66,6 +86,35 @@ bool WriteAll(HANDLE file, std::span<const std::span<const std::uint8_t>> pieces
                 return false;
             }
             piece = piece.subspan(written);
+        }
+    }
+    return true;
+}
+
+std::chrono::milliseconds stallLimit = kDefaultStallLimit;
+
+// Writes the pieces to a named pipe in its non-blocking mode, as they are
+// taken: a reader that takes no byte for stallLimit fails the write. A pipe
+// whose mode cannot be set (an anonymous one) is written blocking.
+bool WriteToPipe(HANDLE pipe, std::span<const std::span<const std::uint8_t>> pieces) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return WriteAll(pipe, pieces);
+    auto lastTaken = std::chrono::steady_clock::now();
+    for (auto piece : pieces) {
+        while (!piece.empty()) {
+            constexpr std::size_t kMostAtOnce = 1 << 16;
+            const auto chunk = static_cast<DWORD>(std::min(piece.size(), kMostAtOnce));
+            DWORD written = 0;
+            if (!WriteFile(pipe, piece.data(), chunk, &written, nullptr)) return false;
+            const auto now = std::chrono::steady_clock::now();
+            if (written > 0) {
+                piece = piece.subspan(written);
+                lastTaken = now;
+            } else if (now - lastTaken >= stallLimit) {
+                return false;
+            } else {
+                Sleep(kRetryStepMilliseconds);
+            }
         }
     }
     return true;
@@ -112,19 +161,23 @@ bool Reserve(HANDLE file, LONGLONG oldSize, LONGLONG size) {
 }
 
 // Overwrites the file, `oldSize` bytes long, from offset 0 with the pieces,
-// `size` bytes in all, and cuts it to that size. No byte changes before the
-// room is there; a failure after the file grew cuts it back to its old size.
+// `size` bytes in all. A file that shrinks is cut first, so that a cut the
+// system refuses leaves the old picture whole; a file that grows gets its room
+// first, so that no byte changes before the room is there, and is cut back to
+// its old size when a later step fails.
 bool Rewrite(HANDLE file, LONGLONG oldSize, LONGLONG size,
              std::span<const std::span<const std::uint8_t>> pieces) {
     LARGE_INTEGER start{};
-    const bool written = Reserve(file, oldSize, size) &&
+    const bool written = (size >= oldSize || SetSize(file, size)) && Reserve(file, oldSize, size) &&
                          SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
-                         WriteAll(file, pieces) && (oldSize <= size || SetSize(file, size));
+                         WriteAll(file, pieces);
     if (!written && size > oldSize) SetSize(file, oldSize);
     return written;
 }
 
 }  // namespace
+
+void SetStallLimit(std::chrono::milliseconds limit) { stallLimit = limit; }
 
 void WriteWholeFile(const std::string& path,
                     std::span<const std::span<const std::uint8_t>> pieces) {
@@ -137,12 +190,18 @@ void WriteWholeFile(const std::string& path,
                             return total + piece.size();
                         }));
     bool written = false;
-    if (GetFileType(file.get()) == FILE_TYPE_DISK) {
-        LARGE_INTEGER oldSize{};
-        written = GetFileSizeEx(file.get(), &oldSize) &&
-                  Rewrite(file.get(), oldSize.QuadPart, size, pieces);
-    } else {  // a pipe or a device takes the bytes as they come
-        written = WriteAll(file.get(), pieces);
+    switch (GetFileType(file.get())) {
+        case FILE_TYPE_DISK: {
+            LARGE_INTEGER oldSize{};
+            written = GetFileSizeEx(file.get(), &oldSize) &&
+                      Rewrite(file.get(), oldSize.QuadPart, size, pieces);
+            break;
+        }
+        case FILE_TYPE_PIPE:
+            written = WriteToPipe(file.get(), pieces);
+            break;
+        default:  // a device takes the bytes as they come
+            written = WriteAll(file.get(), pieces);
     }
     const bool closed = file.Close();
     if (!written || !closed) StopProcess(stop_message::kUnableToWriteFile);

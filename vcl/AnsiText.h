@@ -18,10 +18,13 @@
 // strings are not C strings (UTF-16, UTF-32, UCS-2, UCS-4 and their byte
 // orders, where ASCII text holds zero bytes).
 //
-// On Windows (AnsiTextWindows.cpp) the set is the system's ANSI code page,
-// converted by WideCharToMultiByte(CP_ACP) with no flags: Windows' best fit
-// for a character the page lacks ('é' is 'e' in code page 949), else '?',
-// one for each UTF-16 unit.
+// Windows (AnsiTextWindows.cpp): the set is the system's ANSI code page
+// (CP_ACP), whatever the C library's locale, converted by Windows with no
+// flags: WideCharToMultiByte gives Windows' best fit for a character the page
+// lacks ('é' is 'e' in code page 949), else '?', one for each UTF-16 unit (a
+// character beyond U+FFFF is two '?'), and MultiByteToWideChar reads the
+// bytes back. The page follows the system's locale; file names never go
+// through it.
 std::string ToAnsiString(const QString& text);
 
 // Reads `bytes` back in the character set ToAnsiString converts to, so that

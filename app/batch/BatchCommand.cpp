@@ -59,8 +59,8 @@ constexpr char kUsage[] =
     "the run.\n";
 
 struct Arguments {
-    std::string list;
-    std::string output;
+    QString list;  // "-" for standard input
+    QString output;
     PictureType format = PictureType::Bmp;
     int pixelSize = kDefaultPixelSize;
     bool quietZone = false;
@@ -144,10 +144,10 @@ Request Parse(const std::vector<std::string_view>& args) {
             }
             if (!given) return mistake(std::string(option) + " needs a value");
             if (option == "--batch") {
-                a.list = std::string(*given);
+                a.list = QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size()));
                 haveList = true;
             } else if (option == "--output") {
-                a.output = std::string(*given);
+                a.output = QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size()));
                 haveOutput = true;
             } else if (option == "--format") {
                 // Lower case only, as the usage gives them.
@@ -190,9 +190,8 @@ int Failed(const std::string& why) {
 
 // Makes the folder `path` and those above it where missing; why not, in the
 // system's words, or empty.
-std::string MakeFolder(const std::string& path) {
+std::string MakeFolder(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
-    const fs::path folder(path);
     std::error_code code;
     if (fs::is_directory(folder, code)) return {};
     if (fs::exists(fs::symlink_status(folder, code))) return std::strerror(ENOTDIR);
@@ -236,8 +235,18 @@ bool IsCommandLine(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    const Request request = Parse(args);
+    // No display: a core application, for Qt's files and texts, and for the
+    // arguments as the system gives them to Qt: on Windows the wide command
+    // line, which holds every character of a file's name, where argv has only
+    // those of the ANSI code page.
+    // Before Qt opens anything that could take a closed stream's number.
+    const bool inputClosed = OpenClosedStandardStreams();
+    QCoreApplication application(argc, argv);
+    std::vector<std::string> utf8;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        utf8.push_back(argument.toStdString());
+    }
+    const Request request = Parse(std::vector<std::string_view>(utf8.begin(), utf8.end()));
     switch (request.kind) {
         case Request::kHelp:
             std::cout << kUsage;
@@ -252,27 +261,26 @@ int RunCommandLine(int argc, char** argv) {
     }
     const Arguments& a = request.arguments;
 
-    OpenClosedStandardOutputs();
-    ListInput input(a.list, InputCancelled());
+    const std::string shownList = a.list.toLocal8Bit().toStdString();
+    const std::string shownFolder = a.output.toLocal8Bit().toStdString();
+    ListInput input(a.list == "-" ? std::filesystem::path("-")
+                                  : std::filesystem::path(a.list.toStdU16String()),
+                    InputCancelled());
+    if (a.list == "-" && inputClosed) {
+        return Failed(std::string("cannot read standard input: ") + std::strerror(EBADF));
+    }
     if (!input.Error().empty()) {
-        return Failed("cannot read " + (a.list == "-" ? "standard input" : a.list) + ": " +
+        return Failed("cannot read " + (a.list == "-" ? "standard input" : shownList) + ": " +
                       input.Error());
     }
-    if (const std::string why = MakeFolder(a.output); !why.empty()) {
-        return Failed("cannot make the folder " + a.output + ": " + why);
+    if (const std::string why = MakeFolder(std::filesystem::path(a.output.toStdU16String()));
+        !why.empty()) {
+        return Failed("cannot make the folder " + shownFolder + ": " + why);
     }
-
-    // No display: a core application, for Qt's files and texts.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QCoreApplication application(qtArgc, qtArgv);
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale, as the window's
 
-    const QString folder =
-        QDir::cleanPath(QString::fromLocal8Bit(a.output.data(), qsizetype(a.output.size())));
-    CodeListReader list(input.Stream(), a.list == "-"
-                                            ? ListFormat::kLines
-                                            : ListFormatOf(QString::fromLocal8Bit(a.list.c_str())));
+    const QString folder = QDir::cleanPath(a.output);
+    CodeListReader list(input.Stream(), a.list == "-" ? ListFormat::kLines : ListFormatOf(a.list));
     BatchRun run(folder, {.format = a.format,
                           .pixelSize = a.pixelSize,
                           .quietZone = a.quietZone,

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -200,8 +201,8 @@ TBatchDialog::ListSource TBatchDialog::Source() const {
 std::unique_ptr<std::istream> TBatchDialog::OpenList(const ListSource& source, ListFormat& format) {
     if (!source.file.isEmpty()) {
         format = ListFormatOf(source.file);
-        auto file = std::make_unique<std::ifstream>(QFile::encodeName(source.file).toStdString(),
-                                                    std::ios::binary);
+        auto file = std::make_unique<std::ifstream>(
+            std::filesystem::path(source.file.toStdU16String()), std::ios::binary);
         if (!*file) return nullptr;
         return file;
     }

@@ -38,13 +38,15 @@ CancelSignals::~CancelSignals() {
     sigaction(SIGXFSZ, &saved_->fileSize, nullptr);
 }
 
-void OpenClosedStandardOutputs() {
-    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+bool OpenClosedStandardStreams() {
+    const bool inputClosed = fcntl(STDIN_FILENO, F_GETFD) < 0;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(fd, F_GETFD) >= 0) continue;
-        const int null = open("/dev/null", O_WRONLY);
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
             close(null);
         }
     }
+    return inputClosed;
 }

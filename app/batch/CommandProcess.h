@@ -29,6 +29,8 @@ private:
     std::unique_ptr<Saved> saved_;
 };
 
-// Opens the null device in place of a closed standard output or error, so
-// that no file the run opens takes their number and receives its messages.
-void OpenClosedStandardOutputs();
+// Opens the null device in place of a closed standard input, output or
+// error, so that no file the process opens (Qt's among them) takes their
+// number and is read as the list or receives its messages. True when
+// standard input was closed: a list to be read from it cannot be.
+bool OpenClosedStandardStreams();

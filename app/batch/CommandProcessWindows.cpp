@@ -17,4 +17,4 @@ CancelSignals::~CancelSignals() {
     std::signal(SIGTERM, saved_->terminate);
 }
 
-void OpenClosedStandardOutputs() {}
+bool OpenClosedStandardStreams() { return false; }

@@ -160,8 +160,8 @@ PrintedSheets PrintLabelSheetsToPdf(const QString& file, int dpi, const SheetOpt
         painter.end();
     }
     // In place of the file only once whole, as Save replaces files.
-    const ReplaceFailure failure =
-        ReplaceFile(QFile::encodeName(file).toStdString(), std::span(pdf.constData(), pdf.size()));
+    const ReplaceFailure failure = ReplaceFile(std::filesystem::path(file.toStdU16String()),
+                                               std::span(pdf.constData(), pdf.size()));
     if (!failure.empty()) throw failed(QString::fromStdString(failure));
     return printed;
 }

@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-ListInput::ListInput(const std::string& path, const std::atomic<bool>& cancelled) {
+ListInput::ListInput(const std::filesystem::path& path, const std::atomic<bool>& cancelled) {
     if (path == "-") {
         // A closed standard input, before anything else takes its number.
         if (fcntl(kStandardInput, F_GETFD) < 0) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -18,8 +19,9 @@
 
 class ListInput {
 public:
-    // Opens `path`, or standard input for "-"; see Error.
-    ListInput(const std::string& path, const std::atomic<bool>& cancelled);
+    // Opens `path` (a wide path on Windows), or standard input for "-"; see
+    // Error.
+    ListInput(const std::filesystem::path& path, const std::atomic<bool>& cancelled);
     ~ListInput();
 
     // Why the list cannot be read, in the system's words ("No such file or

@@ -7,7 +7,8 @@
 #include <iostream>
 #include <system_error>
 
-ListInput::ListInput(const std::string& path, const std::atomic<bool>& /*cancelled*/) {
+ListInput::ListInput(const std::filesystem::path& path,
+                     const std::atomic<bool>& /*cancelled*/) {
     if (path == "-") {
         if (std::cin.rdbuf() == nullptr) {
             error_ = std::strerror(EBADF);
@@ -17,12 +18,12 @@ ListInput::ListInput(const std::string& path, const std::atomic<bool>& /*cancell
         return;
     }
     std::error_code code;
-    if (std::filesystem::is_directory(std::filesystem::path(path), code)) {
+    if (std::filesystem::is_directory(path, code)) {
         error_ = std::strerror(EISDIR);
         return;
     }
     auto file = std::make_unique<std::filebuf>();
-    if (file->open(path.c_str(), std::ios::in | std::ios::binary) == nullptr) {
+    if (file->open(path, std::ios::in | std::ios::binary) == nullptr) {
         error_ = std::strerror(errno);
         return;
     }

@@ -91,8 +91,8 @@ void PrintPdfFile(QPrinter& printer, const QString& file, const QRect& printable
         DrawPage(painter, printer.resolution(), printable, modules, pixelSize, text);
         painter.end();
     }
-    const ReplaceFailure failure =
-        ReplaceFile(QFile::encodeName(file).toStdString(), std::span(pdf.constData(), pdf.size()));
+    const ReplaceFailure failure = ReplaceFile(std::filesystem::path(file.toStdU16String()),
+                                               std::span(pdf.constData(), pdf.size()));
     if (!failure.empty()) throw PrintFailed(file, QString::fromStdString(failure));
 }
 

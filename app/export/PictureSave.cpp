@@ -66,7 +66,7 @@ std::optional<SaveChoice> AskWhereToSave(QWidget* parent, const QString& title, 
 }
 
 void SaveWholeFile(const QString& file, const QByteArray& bytes) {
-    const ReplaceFailure failure = ReplaceFile(QFile::encodeName(file).toStdString(),
+    const ReplaceFailure failure = ReplaceFile(std::filesystem::path(file.toStdU16String()),
                                                std::span(bytes.constData(), bytes.size()));
     if (!failure.empty()) {
         throw Exception(QCoreApplication::translate("PictureSave", "Could not save %1: %2")

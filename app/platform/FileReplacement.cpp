@@ -225,9 +225,9 @@ bool IsAName(const std::string& name) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(const std::string& path) {
+OutputFolder::OutputFolder(const std::filesystem::path& path) {
     Resolved resolved;
-    failure_ = Resolve(path, PathTo::Folder, resolved);
+    failure_ = Resolve(path.native(), PathTo::Folder, resolved);
     if (failure_.empty()) descriptor_ = resolved.folder.Release();
 }
 
@@ -333,9 +333,9 @@ ReplaceFailure OutputFolder::Sync() const {
     return {};
 }
 
-ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes) {
+ReplaceFailure ReplaceFile(const std::filesystem::path& path, std::span<const char> bytes) {
     Resolved resolved;
-    if (ReplaceFailure failure = Resolve(path, PathTo::File, resolved); !failure.empty()) {
+    if (ReplaceFailure failure = Resolve(path.native(), PathTo::File, resolved); !failure.empty()) {
         return failure;
     }
     OutputFolder folder(resolved.folder.Release(), {});

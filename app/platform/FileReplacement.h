@@ -44,6 +44,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <span>
 #include <string>
@@ -64,9 +65,10 @@ struct Placement {
     bool refused = false;
 };
 
-// A folder opened once, into which files are placed by name. Paths and names
-// are in the file system's encoding (QFile::encodeName). Place may be called
-// from several threads at once.
+// A folder opened once, into which files are placed by name. A path is a
+// std::filesystem::path, so UTF-16 on Windows, never the ANSI code page; a
+// name is UTF-8, which is what QFile::encodeName gives on Linux. Place may be
+// called from several threads at once.
 class OutputFolder {
 public:
     // Opens the folder at `path`, following the links on the way as the
@@ -74,7 +76,7 @@ public:
     // in a sticky folder that anyone may write (/tmp), a link is followed only
     // when it belongs to the user or to the folder's owner; another's is
     // refused. Failure() says why it could not be opened.
-    explicit OutputFolder(const std::string& path);
+    explicit OutputFolder(const std::filesystem::path& path);
     ~OutputFolder();
     OutputFolder(const OutputFolder&) = delete;
     OutputFolder& operator=(const OutputFolder&) = delete;
@@ -92,12 +94,13 @@ public:
     ReplaceFailure Sync() const;
 
 private:
-    friend ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes);
+    friend ReplaceFailure ReplaceFile(const std::filesystem::path& path,
+                                      std::span<const char> bytes);
     OutputFolder(int descriptor, ReplaceFailure failure);
 
     int descriptor_ = -1;
     ReplaceFailure failure_;
-    std::string path_;  // Windows: the folder
+    std::filesystem::path path_;  // Windows: the folder
     // The number to try first for a name already numbered, per name: so
     // that thousands of files of one name do not each try every number.
     std::mutex numbersMutex_;
@@ -108,4 +111,4 @@ private:
 // `bytes`, as Placing::Replace does. The links on the way, the last name's
 // included, are followed under the protected-symlinks rule of OutputFolder;
 // what is at the end must be a regular file or nothing.
-ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes);
+ReplaceFailure ReplaceFile(const std::filesystem::path& path, std::span<const char> bytes);

@@ -1,6 +1,7 @@
 // Placing files on Windows: Qt's save file, which writes beside the target
 // and puts it in place once whole, and a temporary file moved to a free name
-// without replacing.
+// without replacing. Paths reach them as UTF-16 and names from UTF-8, so that
+// a name the ANSI code page cannot spell is the one written.
 #include "FileReplacement.h"
 
 #include <windows.h>
@@ -15,7 +16,8 @@
 
 namespace {
 
-QString PathOf(const std::string& path) { return QString::fromStdString(path); }
+QString PathOf(const std::filesystem::path& path) { return QString::fromStdWString(path.native()); }
+QString NameOf(const std::string& name) { return QString::fromStdString(name); }
 
 ReplaceFailure WriteWhole(QFileDevice& out, std::span<const std::span<const std::uint8_t>> pieces) {
     for (const auto piece : pieces) {
@@ -42,8 +44,8 @@ Placement Failed(ReplaceFailure failure) {
 
 }  // namespace
 
-ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes) {
-    QSaveFile out(QString::fromStdString(path));
+ReplaceFailure ReplaceFile(const std::filesystem::path& path, std::span<const char> bytes) {
+    QSaveFile out(PathOf(path));
     bool whole = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     for (std::size_t done = 0; whole && done < bytes.size();) {
         const qint64 written =
@@ -55,7 +57,7 @@ ReplaceFailure ReplaceFile(const std::string& path, std::span<const char> bytes)
     return out.errorString().toStdString();
 }
 
-OutputFolder::OutputFolder(const std::string& path) : path_(path) {
+OutputFolder::OutputFolder(const std::filesystem::path& path) : path_(path) {
     const QFileInfo folder(PathOf(path));
     if (!folder.isDir()) failure_ = std::strerror(folder.exists() ? ENOTDIR : ENOENT);
 }
@@ -79,7 +81,7 @@ Placement OutputFolder::Place(const std::string& name,
         std::string bytes;
         for (const auto piece : pieces) bytes.append(piece.begin(), piece.end());
         ReplaceFailure failure =
-            ReplaceFile(QDir(PathOf(path_)).filePath(PathOf(name)).toStdString(),
+            ReplaceFile(std::filesystem::path(folder.filePath(NameOf(name)).toStdWString()),
                         std::span(bytes.data(), bytes.size()));
         if (!failure.empty()) return Failed(std::move(failure));
         return {.name = name, .failure = {}, .refused = false};
@@ -104,7 +106,7 @@ Placement OutputFolder::Place(const std::string& name,
     const QString temporary = QDir::toNativeSeparators(out.fileName());
     for (unsigned number = 1; failure.empty() && number < 1000000; ++number) {
         const std::string placed = number == 1 ? name : Numbered(name, number);
-        const QString target = QDir::toNativeSeparators(folder.filePath(PathOf(placed)));
+        const QString target = QDir::toNativeSeparators(folder.filePath(NameOf(placed)));
         if (MoveFileExW(reinterpret_cast<LPCWSTR>(temporary.utf16()),
                         reinterpret_cast<LPCWSTR>(target.utf16()), MOVEFILE_WRITE_THROUGH)) {
             return {.name = placed, .failure = {}, .refused = false};

@@ -7,6 +7,10 @@
 // picture has come for a second, the heap gives back to the system the memory
 // it holds unused, so that the program at rest holds its pictures and little
 // more.
+//
+// Windows (HeapAtRestWindows.cpp): the C run time's heap keeps freed blocks
+// for reuse by itself, and has no thresholds to set; after the second of
+// rest, _heapmin gives back to the system what it holds unused.
 #pragma once
 
 #include <QObject>

@@ -1,5 +1,10 @@
 // Reading QR Codes out of pictures with ZXing: a screenshot, a photo, a
 // picture from a web page or another QR Code tool.
+//
+// Windows: the same seam (DecoderPlugin.h), the module being qrbmp-zxing.dll
+// beside qrbmp.exe, built where the Windows libraries hold ZXing; without
+// it, every reading comes back not `available`. Qt reads JPEG and GIF there
+// where it was built with their readers.
 #pragma once
 
 #include <QImage>

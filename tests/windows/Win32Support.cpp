@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -31,6 +33,23 @@ HeldFile::~HeldFile() {
 }
 
 bool HeldFile::held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+MappedFile::MappedFile(const std::string& path) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    mapping_ = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(file);
+    if (mapping_ != nullptr) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+}
+
+MappedFile::~MappedFile() {
+    if (view_ != nullptr) UnmapViewOfFile(view_);
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+}
+
+bool MappedFile::mapped() const { return view_ != nullptr; }
 
 ChildOutcome RunSelf(const std::string& arguments) {
     wchar_t self[MAX_PATH];
@@ -70,3 +89,59 @@ ChildOutcome RunSelf(const std::string& arguments) {
 }
 
 void MakeFolder(const std::string& path) { CreateDirectoryW(Wide(path).c_str(), nullptr); }
+
+struct PipeReader::State {
+    std::wstring path;
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE stop = nullptr;  // set when the reader is destroyed
+    std::string received;
+    std::thread reading;
+};
+
+PipeReader::PipeReader(const std::string& path, std::size_t limit)
+    : state_(std::make_unique<State>()) {
+    state_->path = Wide(path);
+    state_->pipe = CreateNamedPipeW(state_->path.c_str(), PIPE_ACCESS_INBOUND,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 4096,
+                                    0, nullptr);
+    state_->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!serving()) return;
+    state_->reading = std::thread([state = state_.get(), limit] {
+        if (!ConnectNamedPipe(state->pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+            return;
+        }
+        if (limit == 0) {
+            WaitForSingleObject(state->stop, INFINITE);
+        } else {
+            char buffer[4096];
+            DWORD got = 0;
+            while (state->received.size() < limit &&
+                   ReadFile(state->pipe, buffer,
+                            static_cast<DWORD>(std::min(sizeof buffer,
+                                                        limit - state->received.size())),
+                            &got, nullptr) &&
+                   got > 0) {
+                state->received.append(buffer, got);
+            }
+        }
+        DisconnectNamedPipe(state->pipe);
+    });
+}
+
+PipeReader::~PipeReader() {
+    if (state_->stop != nullptr) SetEvent(state_->stop);
+    // A reader still waiting for its writer gets one that writes nothing.
+    const HANDLE writer = CreateFileW(state_->path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    if (state_->reading.joinable()) state_->reading.join();
+    if (serving()) CloseHandle(state_->pipe);
+    if (state_->stop != nullptr) CloseHandle(state_->stop);
+}
+
+bool PipeReader::serving() const { return state_->pipe != INVALID_HANDLE_VALUE; }
+
+std::string PipeReader::Received() {
+    if (state_->reading.joinable()) state_->reading.join();
+    return state_->received;
+}

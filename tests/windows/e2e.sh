@@ -144,6 +144,76 @@ no_temp_folder)
     [ "$(cat "$work/stdout")" = "Unable to open file" ] || fail "stdout is not the message"
     [ ! -e "$temp" ] || fail "the program made C:\\temp"
     ;;
+save_unicode_path)
+    # Save Picture As... from the picture's menu, into a folder and a name
+    # the ANSI code page lacks, typed into the system's dialog.
+    folder="$temp/저장 é"
+    mkdir -p "$folder"
+    expect "$initial_text" 8
+    start_qrbmp
+    eventually is_expected || fail "no exact initial picture"
+    window=$(xdotool search --sync --onlyvisible --name '^QR Code$' | head -n 1)
+    [ -n "$window" ] || fail "no window"
+    xdotool mousemove --window "$window" --sync 40 40
+    # The menu is up once another window is under the pointer; a click the
+    # window was not yet ready for is made again.
+    menu_is_up() {
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$WINDOW" != "$window" ]
+    }
+    right_click_opens_menu() {
+        xdotool click 3
+        for _ in $(seq 20); do
+            menu_is_up && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    eventually right_click_opens_menu || fail "no menu on the picture"
+    xdotool key Down Down Down Down Return
+    find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save Picture As$' | head -n 1); [ -n "$dialog" ]; }
+    eventually find_dialog || fail "no Save dialog"
+    xdotool windowfocus --sync "$dialog"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 30 'C:\temp\저장 é\qr-한글 é.png'
+    xdotool key Return
+    saved=$folder/'qr-한글 é.png'
+    eventually test -s "$saved" || fail "nothing saved; the folder holds: $(ls "$folder" | tr '\n' ' ')"
+    [ "$(head -c 4 "$saved" | od -An -tx1 | tr -d ' ')" = 89504e47 ] || fail "the file is no PNG"
+    # Read back from a name of plain letters: the reader takes its argument
+    # in the ANSI code page.
+    if [ -n "$qrdecode" ] && [ -f "$qrdecode" ]; then
+        output=$work/saved.png
+        cp "$saved" "$output"
+        decodes_to "$initial_text" || fail "the saved picture reads '$(read_back)'"
+    fi
+    rm -rf "$folder"
+    ;;
+batch_unicode_paths)
+    # The list and the output folder named with characters the ANSI code page
+    # lacks: Korean under 1252, é under 949 (whose best fit is e). A list and
+    # a folder of the best-fit spelling stand beside them, and stay unread
+    # and empty.
+    lists=$temp/목록
+    mkdir -p "$lists" "$temp/출력 e"
+    printf 'name,text\n한글-é,first row\ncafé,second row\n' >"$lists/café.csv"
+    printf 'name,text\ndecoy,read the wrong list\n' >"$lists/cafe.csv"
+    status=0
+    wine "$qrbmp" --batch 'C:\temp\목록\café.csv' --output 'C:\temp\출력 é' \
+        >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/stderr")"
+    out=$temp/'출력 é'
+    [ "$(cd "$out" && ls | LC_ALL=C sort | tr '\n' ' ')" = "café.bmp codes.csv 한글-é.bmp " ] ||
+        fail "the folder holds: $(ls "$out" 2>&1 | tr '\n' ' ')"
+    [ -z "$(ls "$temp/출력 e")" ] || fail "the best-fit folder was written to"
+    output=$out/한글-é.bmp
+    expect 'first row' 8
+    is_expected || fail "한글-é.bmp is not the exact picture"
+    output=$out/café.bmp
+    expect 'second row' 8
+    is_expected || fail "café.bmp is not the exact picture"
+    rm -rf "$lists" "$out" "$temp/출력 e"
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2

@@ -3,11 +3,15 @@
 // child process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BmpBytes.h"
@@ -95,6 +99,96 @@ TEST(OutputFile, HeldByAnotherProcessStopsTheWriter) {
     std::remove(path.c_str());
 }
 
+// A reader that opens the file for a moment and lets go (a thumbnailer, a
+// search indexer, a virus scanner) is waited for: the picture goes in whole.
+// One that keeps the file past the wait stops the writer as any holder does,
+// and the file is as the reader found it.
+TEST(OutputFile, ReaderForAMomentIsWaitedFor) {
+    MakeFolder("C:/temp");
+    const std::string path = "C:/temp/read.bmp";
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* output;
+        std::uint32_t status;
+    } readers[] = {
+        {"held 50 ms", "--write-while-read 50 C:/temp/read.bmp https://example.org/ 8", "", 0},
+        {"held 2 s", "--write-while-read 2000 C:/temp/read.bmp https://example.org/ 8",
+         "Unable to open file", kStopStatus},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        {
+            std::ofstream(path, std::ios::binary) << "old";
+        }
+        const ChildOutcome outcome = RunSelf(reader.arguments);
+        EXPECT_EQ(outcome.output, reader.output);
+        EXPECT_EQ(outcome.status, reader.status);
+        const std::vector<std::uint8_t> file = ReadFile(path);
+        if (reader.status == 0) {
+            EXPECT_TRUE(file == BmpBytes(ComposeQrBitmap("https://example.org/", 8)));
+        } else {
+            EXPECT_EQ(std::string(file.begin(), file.end()), "old");
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A named pipe at the file's place takes the picture as its reader reads it;
+// a reader that goes away, or one that reads nothing for the stall limit,
+// fails the write, and a pipe nobody serves fails the open.
+TEST(OutputFile, PipeAtTheFilesPlace) {
+    const std::string path = "\\\\.\\pipe\\qrbmp-output-test";
+    const std::vector<std::uint8_t> expected = BmpBytes(ComposeQrBitmap("https://example.org/", 8));
+    ASSERT_GT(expected.size(), 4096u) << "the picture fits in the pipe's buffer";
+    const struct {
+        const char* name;
+        std::optional<std::size_t> readerTakes;  // none: nobody serves the pipe
+        const char* output;
+    } cases[] = {
+        {"nobody serves the pipe", std::nullopt, "Unable to open file"},
+        {"a reader takes it all", expected.size() + 1, ""},
+        {"the reader goes away", 4096, "Unable to write file"},
+        {"the reader never reads", 0, "Unable to write file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<PipeReader> reader;
+        if (c.readerTakes) {
+            reader.emplace(path, *c.readerTakes);
+            ASSERT_TRUE(reader->serving());
+        }
+        const ChildOutcome outcome = RunSelf("--write " + path + " https://example.org/ 8");
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.status, *c.output == '\0' ? 0u : kStopStatus);
+        if (c.readerTakes > expected.size()) {
+            const std::string received = reader->Received();
+            EXPECT_TRUE(std::vector<std::uint8_t>(received.begin(), received.end()) == expected);
+        }
+    }
+}
+
+// A smaller picture over a file the system will not cut (mapped into memory
+// by another program): the write fails, and the file keeps the first
+// picture whole, as long as its header says.
+TEST(OutputFile, RefusedShrinkLeavesTheFirstPictureWhole) {
+    MakeFolder("C:/temp");
+    const std::string path = "C:/temp/mapped.bmp";
+    const std::vector<std::uint8_t> large = BmpBytes(ComposeQrBitmap("https://example.org/", 9));
+    ASSERT_EQ(RunSelf("--write " + path + " https://example.org/ 9").status, 0u);
+    {
+        const MappedFile mapped(path);
+        ASSERT_TRUE(mapped.mapped());
+        const ChildOutcome outcome = RunSelf("--write " + path + " https://example.org/ 8");
+        EXPECT_EQ(outcome.output, "Unable to write file");
+        EXPECT_EQ(outcome.status, kStopStatus);
+    }
+    const std::vector<std::uint8_t> file = ReadFile(path);
+    EXPECT_EQ(file.size(), large.size());
+    EXPECT_TRUE(file == large) << "the file holds the first picture no longer";
+    std::remove(path.c_str());
+}
+
 TEST(OutputFile, Stops) {
     const struct {
         const char* name;
@@ -128,6 +222,21 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // --write-while-read MS PATH TEXT SIZE: opens PATH for reading, shared
+    // with everyone, lets go after MS milliseconds on a thread of its own,
+    // and meanwhile writes TEXT at SIZE to PATH, as a generation does.
+    if (argc == 6 && std::strcmp(argv[1], "--write-while-read") == 0) {
+        auto reader = std::make_unique<HeldFile>(argv[3], false, HeldFile::Sharing::kEverything);
+        if (!reader->held()) return 1;
+        std::thread letGo([&reader, ms = std::stoi(argv[2])] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            reader.reset();
+        });
+        WriteBitmap(argv[3], ComposeQrBitmap(argv[4], static_cast<std::uint32_t>(std::stoul(argv[5]))));
+        letGo.join();
+        std::fflush(stdout);
+        return 0;
+    }
     // --write PATH TEXT SIZE: composes TEXT (--long: 1274 bytes, one too
     // many at level H) and writes it to PATH, as a generation does.
     if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
@@ -135,6 +244,7 @@ int main(int argc, char** argv) {
                                                                      : std::string(argv[3]);
         const QrBitmap bitmap =
             ComposeQrBitmap(text.c_str(), static_cast<std::uint32_t>(std::stoul(argv[4])));
+        SetStallLimit(std::chrono::milliseconds(300));  // a pipe that takes nothing, given up sooner
         WriteBitmap(argv[2], bitmap);
         std::fflush(stdout);
         return 0;

@@ -30,11 +30,24 @@ start)
     # One server for every test: a cold start costs seconds each time.
     setsid "$wineserver" -p </dev/null >/dev/null 2>&1 || true  # one may be running already
     mkdir -p "$WINEPREFIX/drive_c/temp"
+    # UTF-8 locales of the tests' own, for tests that set LOCPATH to them:
+    # Wine's Unix side spells file names and arguments in the locale's
+    # character set, whichever locales the system has generated.
+    mkdir -p "$state/locales"
+    for locale in en_US ko_KR; do
+        localedef -i $locale -f UTF-8 "$state/locales/$locale.UTF-8" >/dev/null 2>&1 ||
+            echo "wine.sh: cannot make the locale $locale.UTF-8 (Debian's locales package)" >&2
+    done
     ;;
 run | with)
     export DISPLAY=":$(head -n 1 "$state/display")"
     WINEPATH=$(cat "$build/wine-path")
     export WINEPATH WINESERVER=$wineserver
+    # A test in a locale of the tests' own skips without it (fails under CI).
+    if [ -n "${LOCPATH:-}" ] && [ ! -d "$LOCPATH/${LC_ALL:-}" ]; then
+        echo "wine.sh: no locale ${LC_ALL:-} in $LOCPATH (Debian's locales package)" >&2
+        case ${CI:-} in '' | 0 | false) exit 77 ;; *) exit 1 ;; esac
+    fi
     [ "$action" = run ] && exec wine "$@"
     exec "$@"
     ;;
