@@ -72,9 +72,13 @@ TEST_F(BatchDialogTest, PreviewsThenMakesTheListWithProgressAndSkippedRows) {
     EXPECT_FALSE(dialog->isModal());
     const fs::path list = home_ / "list.csv";
     std::ofstream(list) << "name,text\nfirst,https://example.org/1\nsecond,\nthird,\"a, b\"\n";
+    QSignalSpy previewed(dialog, &TBatchDialog::PreviewDone);
     dialog->SetListFile(QString::fromStdString(list.string()));
 
-    // The preview: the rows as they will be made, before anything is written.
+    // The preview: the rows as they will be made, and how many there are,
+    // before anything is written.
+    ASSERT_TRUE(previewed.wait(5000));
+    EXPECT_EQ(dialog->RowCount()->text(), "3 rows");
     QTableWidget* const preview = dialog->Preview();
     ASSERT_EQ(preview->rowCount(), 3);
     const std::string text = ToAnsiString("https://example.org/1");
@@ -182,6 +186,7 @@ TEST_F(BatchDialogTest, PrintsTheListAsLabelSheets) {
     timer.start();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QSignalSpy done(dialog, &TBatchDialog::LabelsDone);
     QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);  // "Print Labels…", a moment later
     const fs::path pdf = home_ / "qr-labels.pdf";
     for (int i = 0; i < 200 && !fs::exists(pdf); ++i) QTest::qWait(10);
@@ -191,9 +196,10 @@ TEST_F(BatchDialogTest, PrintsTheListAsLabelSheets) {
     std::string start(5, '\0');
     in.read(start.data(), 5);
     EXPECT_EQ(start, "%PDF-");
-    const QString status = dialog->findChildren<QLabel*>().back()->text();
-    EXPECT_TRUE(status.startsWith("Printed 2 labels on 1 pages")) << status.toStdString();
-    EXPECT_TRUE(status.endsWith("1 rows skipped.")) << status.toStdString();
+    ASSERT_TRUE(done.count() > 0 || done.wait(20000));
+    const QString status = dialog->Status()->text();
+    EXPECT_TRUE(status.startsWith("Printed 2 labels on 1 page,")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith("1 row skipped.")) << status.toStdString();
 }
 
 }  // namespace

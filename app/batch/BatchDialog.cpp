@@ -1,13 +1,10 @@
 #include "BatchDialog.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -22,27 +19,21 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
+#include <climits>
 
 #include "AnsiText.h"
-#include "CodeList.h"
 #include "Events.h"
-#include "LabelSheet.h"
-#include "Picture.h"
-#include "PictureMenu.h"
+#include "Exception.h"
+#include "LabelSheetDialog.h"
 #include "PictureNames.h"
-#include "PicturePrint.h"
 #include "QrImage.h"
-#include "QrModules.h"
 
 namespace {
 
-constexpr int kPreviewRows = 10;
 constexpr qint64 kProgressEveryMs = 50;
 
 struct FormatChoice {
@@ -55,22 +46,27 @@ constexpr FormatChoice kFormats[] = {
     {PictureType::Svg, QT_TRANSLATE_NOOP("TBatchDialog", "SVG")},
 };
 
+// What the run's thread hands to the dialog, queued on its thread.
+template <class Call>
+void Post(QObject* to, Call&& call) {
+    QMetaObject::invokeMethod(to, std::forward<Call>(call), Qt::QueuedConnection);
+}
+
+// Why `error` ended a pass over the list, for the user.
+QString Why(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
 }  // namespace
 
-void AddBatchEntry(QWidget* window, TPictureMenu* menu, std::function<int()> pixelSize) {
-    menu->AddEntryWithoutPicture(
-        QCoreApplication::translate("TBatchDialog", "Make Codes from a &List…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [window, pixelSize] {
-            // One dialog per window, raised again when open.
-            auto* dialog = window->findChild<TBatchDialog*>();
-            if (dialog == nullptr) {
-                dialog = new TBatchDialog(window, pixelSize());
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-            }
-            dialog->show();
-            dialog->raise();
-            dialog->activateWindow();
-        });
+TBatchDialog* TBatchDialog::ShowFor(QWidget* window, int pixelSize) {
+    auto* dialog = window->findChild<TBatchDialog*>();
+    if (dialog == nullptr) {
+        dialog = new TBatchDialog(window, pixelSize);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
 }
 
 TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
@@ -99,6 +95,8 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     preview_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(preview_, 1);
+    rowCount_ = new QLabel;
+    layout->addWidget(rowCount_);
 
     auto* const form = new QFormLayout;
     auto* const folderRow = new QHBoxLayout;
@@ -123,11 +121,14 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     progress_ = new QProgressBar;
     progress_->setAccessibleName(tr("Progress"));
     progress_->setFormat(tr("%v of %m"));
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
     layout->addWidget(progress_);
     status_ = new QLabel;
+    status_->setWordWrap(true);
     layout->addWidget(status_);
+    manifest_ = new QLabel;
+    manifest_->setTextFormat(Qt::RichText);
+    manifest_->setOpenExternalLinks(true);  // the folder, in the file manager
+    layout->addWidget(manifest_);
     skipped_ = new QPlainTextEdit;
     skipped_->setReadOnly(true);
     skipped_->setAccessibleName(tr("Rows skipped"));
@@ -145,8 +146,11 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     connect(openList, &QPushButton::clicked, this, &TBatchDialog::ChooseList);
     connect(chooseFolder, &QPushButton::clicked, this, &TBatchDialog::ChooseFolder);
     connect(pasted_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!pasted_->toPlainText().isEmpty()) listFile_.clear();
-        UpdatePreview();
+        if (!pasted_->toPlainText().isEmpty() && !listFile_.isEmpty()) {
+            listFile_.clear();
+            listLabel_->setText(tr("or paste &lines below, one text per line"));
+        }
+        ListChanged();
     });
     connect(format_, &QComboBox::currentIndexChanged, this, &TBatchDialog::UpdatePreview);
     connect(size_, &QSpinBox::valueChanged, this, &TBatchDialog::UpdatePreview);
@@ -155,17 +159,26 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
     connect(cancel_, &QPushButton::clicked, this, &TBatchDialog::Cancel);
     connect(print_, &QPushButton::clicked, this, [this] { Fenced([this] { PrintLabels(); }); });
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    ListChanged();
     SetRunning(false);
     pasted_->setFocus();
-    resize(640, 560);
+    resize(640, 600);
 }
 
 TBatchDialog::~TBatchDialog() {
     Cancel();
     Join();
+    StopPreview();
 }
 
 void TBatchDialog::closeEvent(QCloseEvent* event) {
+    if (Running() &&
+        QMessageBox::question(this, tr("Stop the Run?"),
+                              tr("Codes are still being made. Stop, keeping the files finished, "
+                                 "and close?")) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     Cancel();
     Join();
     QDialog::closeEvent(event);
@@ -174,7 +187,11 @@ void TBatchDialog::closeEvent(QCloseEvent* event) {
 void TBatchDialog::SetListFile(const QString& file) {
     listFile_ = file;
     listLabel_->setText(tr("%1, or paste &lines below").arg(QDir::toNativeSeparators(file)));
-    UpdatePreview();
+    {
+        const QSignalBlocker quiet(pasted_);
+        pasted_->clear();  // what is made is the file
+    }
+    ListChanged();
 }
 
 void TBatchDialog::SetFolder(const QString& folder) { folder_->setText(folder); }
@@ -192,22 +209,9 @@ void TBatchDialog::ChooseFolder() {
     if (!folder.isEmpty()) folder_->setText(folder);
 }
 
-TBatchDialog::ListSource TBatchDialog::Source() const {
+ListSource TBatchDialog::Source() const {
     if (!listFile_.isEmpty()) return {.file = listFile_, .pasted = {}};
     return {.file = {}, .pasted = pasted_->toPlainText()};
-}
-
-std::unique_ptr<std::istream> TBatchDialog::OpenList(const ListSource& source, ListFormat& format) {
-    if (!source.file.isEmpty()) {
-        format = ListFormatOf(source.file);
-        auto file = std::make_unique<std::ifstream>(QFile::encodeName(source.file).toStdString(),
-                                                    std::ios::binary);
-        if (!*file) return nullptr;
-        return file;
-    }
-    format = ListFormat::kLines;
-    if (source.pasted.isEmpty()) return nullptr;
-    return std::make_unique<std::istringstream>(source.pasted.toStdString());
 }
 
 BatchOptions TBatchDialog::Options() const {
@@ -218,90 +222,97 @@ BatchOptions TBatchDialog::Options() const {
             .threads = 0};
 }
 
+void TBatchDialog::ListChanged() {
+    // A new list: nothing of the last run is shown any more.
+    if (!Running()) {
+        progress_->setRange(0, 1);
+        progress_->setValue(0);
+        progress_->setTextVisible(false);
+        status_->clear();
+        manifest_->clear();
+        skipped_->clear();
+        summary_ = {};
+    }
+    UpdatePreview();
+}
+
+void TBatchDialog::StopPreview() {
+    if (previewStop_) previewStop_->store(true);
+    if (previewThread_.joinable()) previewThread_.join();
+}
+
 void TBatchDialog::UpdatePreview() {
+    StopPreview();
     preview_->setRowCount(0);
-    ListFormat format{};
-    const auto in = OpenList(Source(), format);
-    if (!in) return;
+    const ListSource source = Source();
+    rowCount_->setText(source.Empty() ? QString() : tr("Reading the list…"));
+    if (source.Empty()) return;
+    const std::uint64_t generation = ++previewGeneration_;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    previewStop_ = stop;
     const BatchOptions options = Options();
-    CodeListReader list(*in, format);
-    for (int i = 0; i < kPreviewRows; ++i) {
-        const std::optional<CodeRow> row = list.Next();
-        if (!row) break;
-        QString file;
-        QString version;
-        QString size;
-        if (!row->problem.isEmpty()) {
-            version = row->problem;
-        } else if (row->text.isEmpty()) {
-            version = tr("empty text: skipped");
-        } else {
-            file = BaseFileName(row->name, row->text, options.format);
-            const std::string bytes = ToAnsiString(row->text);
-            const ComposeResult composed =
-                TryComposeQrBitmap(bytes.c_str(), static_cast<std::uint32_t>(options.pixelSize));
-            if (composed.bitmap) {
-                const QRcode& symbol = *composed.bitmap->symbol;
-                version = QString::number(symbol.version);
-                const int side =
-                    PictureSide(symbol.width, options.pixelSize, QuietZone(options.quietZone));
-                size = tr("%1 × %1 px").arg(side);
-            } else {
-                file.clear();
-                version = tr("too long: skipped");
-            }
-        }
-        preview_->insertRow(i);
-        const QStringList cells = {file, row->text, version, size};
-        for (int column = 0; column < cells.size(); ++column) {
+    const auto post = [this, generation](auto&& call) {
+        Post(this, [this, generation, call] {
+            if (generation == previewGeneration_) call();
+        });
+    };
+    previewThread_ = std::thread([this, source, options, stop, post] {
+        const QString count = PreviewList(source, options, *stop, [&](const auto& rows) {
+            post([this, rows] { ShowPreviewRows(rows); });
+        });
+        if (stop->load()) return;
+        post([this, count] {
+            rowCount_->setText(count);
+            emit PreviewDone();
+        });
+    });
+}
+
+void TBatchDialog::ShowPreviewRows(const std::vector<QStringList>& rows) {
+    preview_->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < preview_->rowCount(); ++i) {
+        const QStringList& cells = rows[static_cast<std::size_t>(i)];
+        for (int column = 0; column < cells.size(); ++column)
             preview_->setItem(i, column, new QTableWidgetItem(cells[column]));
-        }
     }
 }
 
 bool TBatchDialog::Start() {
     if (Running()) return false;
     const ListSource source = Source();
-    ListFormat format{};
-    if (!OpenList(source, format)) {
+    if (source.Empty()) {
         status_->setText(tr("Open a list or paste texts first."));
         return false;
     }
     const QString folder = QDir::cleanPath(folder_->text());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        status_->setText(tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)));
+    if (folder.isEmpty()) {
+        status_->setText(tr("Choose a folder for the codes first."));
         return false;
     }
     Join();
     skipped_->clear();
+    manifest_->clear();
     status_->setText(tr("Reading the list…"));
+    progress_->setTextVisible(true);
     progress_->setRange(0, 0);
     stop_.store(false);
     finished_ = false;
     SetRunning(true);
     const BatchOptions options = Options();
-    // First the rows are counted, and the names already in the folder.
+    // First the folder is made, the rows counted, and the names already in
+    // the folder.
     thread_ = std::thread([this, source, options, folder] {
-        ListFormat format{};
-        const auto in = OpenList(source, format);
-        std::uint64_t rows = 0;
-        std::uint64_t taken = 0;
-        if (in) {
-            CodeListReader list(*in, format);
-            const QDir dir(folder);
-            while (!stop_.load()) {
-                const std::optional<CodeRow> row = list.Next();
-                if (!row) break;
-                ++rows;
-                if (row->problem.isEmpty() && !row->text.isEmpty() &&
-                    dir.exists(BaseFileName(row->name, row->text, options.format))) {
-                    ++taken;
-                }
+        QString problem;
+        const auto [rows, taken] = CountList(source, folder, options.format, stop_, problem);
+        Post(this, [this, source, rows = rows, taken = taken, problem] {
+            if (problem.isEmpty()) {
+                Prepared(source, rows, taken);
+                return;
             }
-        }
-        QMetaObject::invokeMethod(
-            this, [this, source, rows, taken] { Prepared(source, rows, taken); },
-            Qt::QueuedConnection);
+            BatchSummary failed;
+            failed.error = problem;
+            Finished(failed);
+        });
     });
     return true;
 }
@@ -337,31 +348,28 @@ void TBatchDialog::Prepared(const ListSource& source, std::uint64_t rows, std::u
     clock_.start();
     run_ = std::make_unique<BatchRun>(QDir::cleanPath(folder_->text()), options);
     thread_ = std::thread([this, source] {
-        ListFormat format{};
-        const auto in = OpenList(source, format);
         BatchSummary summary;
-        if (in) {
-            CodeListReader list(*in, format);
+        try {
+            OpenedList opened = OpenList(source);
+            if (!opened.in) throw Exception(opened.problem.toStdString());
+            CodeListReader list(*opened.in, opened.format);
             std::uint64_t done = 0;
             QElapsedTimer sinceLast;
             sinceLast.start();
             QString skipped;
             summary = run_->Run(list, [&](const BatchRow& row) {
                 ++done;
-                if (!row.Made()) {
-                    skipped += tr("line %1: %2").arg(row.line).arg(row.note) + u'\n';
-                }
+                if (!row.Made()) skipped += tr("line %1: %2").arg(row.line).arg(row.note) + u'\n';
                 if (sinceLast.elapsed() >= kProgressEveryMs || !skipped.isEmpty()) {
                     sinceLast.restart();
-                    QMetaObject::invokeMethod(
-                        this, [this, done, skipped] { Advanced(done, skipped); },
-                        Qt::QueuedConnection);
+                    Post(this, [this, done, skipped] { Advanced(done, skipped); });
                     skipped.clear();
                 }
             });
+        } catch (const std::exception& error) {
+            summary.error = tr("The list could not be read: %1").arg(Why(error));
         }
-        QMetaObject::invokeMethod(
-            this, [this, summary] { Finished(summary); }, Qt::QueuedConnection);
+        Post(this, [this, summary] { Finished(summary); });
     });
 }
 
@@ -389,6 +397,16 @@ void TBatchDialog::Finished(const BatchSummary& summary) {
     text = text.arg(summary.made).arg(summary.skipped);
     if (!summary.error.isEmpty()) text += u' ' + summary.error;
     status_->setText(text);
+    if (!summary.manifest.isEmpty()) {
+        const QFileInfo manifest(summary.manifest);
+        QString where = tr("Listed in <a href=\"%1\">%2</a>.")
+                            .arg(QUrl::fromLocalFile(manifest.absolutePath()).toString(),
+                                 QDir::toNativeSeparators(summary.manifest).toHtmlEscaped());
+        if (manifest.fileName() != QStringLiteral("codes.csv")) {
+            where += u' ' + tr("An older codes.csv was there, so this one is numbered.");
+        }
+        manifest_->setText(where);
+    }
     SetRunning(false);
     emit RunFinished();
 }
@@ -411,107 +429,65 @@ void TBatchDialog::SetRunning(bool running) {
 }
 
 void TBatchDialog::PrintLabels() {
+    if (Running()) return;
     const ListSource source = Source();
-    ListFormat format{};
-    if (!OpenList(source, format)) {
+    if (source.Empty()) {
         status_->setText(tr("Open a list or paste texts first."));
         return;
     }
-
-    // How the labels are laid out.
-    QDialog ask(this);
-    ask.setWindowTitle(tr("Label Sheets"));
-    auto* const form = new QFormLayout(&ask);
-    auto* const paper = new QComboBox;
-    const QPageSize::PageSizeId papers[] = {QPageSize::A4, QPageSize::Letter, QPageSize::A5,
-                                            QPageSize::Legal};
-    for (const auto id : papers) paper->addItem(QPageSize::name(id));
-    form->addRow(tr("&Paper:"), paper);
-    auto* const byGrid = new QRadioButton(tr("&Grid of columns × rows"));
-    auto* const columns = new QSpinBox;
-    auto* const rows = new QSpinBox;
-    columns->setRange(1, 20);
-    columns->setValue(3);
-    rows->setRange(1, 30);
-    rows->setValue(8);
-    auto* const gridRow = new QHBoxLayout;
-    gridRow->addWidget(columns);
-    gridRow->addWidget(new QLabel(QStringLiteral("×")));
-    gridRow->addWidget(rows);
-    form->addRow(byGrid, gridRow);
-    auto* const bySize = new QRadioButton(tr("&Labels of width × height, gap (mm)"));
-    const auto millimetres = [](double value) {
-        auto* const box = new QDoubleSpinBox;
-        box->setRange(0, 300);
-        box->setDecimals(1);
-        box->setValue(value);
-        return box;
-    };
-    QDoubleSpinBox* const width = millimetres(50);
-    QDoubleSpinBox* const height = millimetres(50);
-    QDoubleSpinBox* const gap = millimetres(3);
-    auto* const sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(width);
-    sizeRow->addWidget(new QLabel(QStringLiteral("×")));
-    sizeRow->addWidget(height);
-    sizeRow->addWidget(gap);
-    form->addRow(bySize, sizeRow);
-    byGrid->setChecked(true);
-    auto* const caption = new QComboBox;
-    caption->addItems({tr("The text"), tr("The name, else the text")});
-    form->addRow(tr("&Under each code:"), caption);
-    auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    TLabelSheetDialog ask(this, size_->value());
     if (ask.exec() != QDialog::Accepted) return;
-
-    SheetOptions options;
-    options.paper = papers[std::max(paper->currentIndex(), 0)];
-    options.columns = columns->value();
-    options.rows = rows->value();
-    if (bySize->isChecked()) {
-        options.labelMm = QSizeF(width->value(), height->value());
-        options.gapMm = gap->value();
-    }
-    options.pixelSize = size_->value();
-    const bool byName = caption->currentIndex() == 1;
+    const SheetOptions options = ask.Options();
+    const bool byName = ask.ByName();
 
     // Where: the print dialog, which with no printer prints to a PDF file.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("qr-labels.pdf"));
-    printer.setPageSize(QPageSize(options.paper));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(QStringLiteral("qr-labels.pdf"));
+    printer_->setPageSize(QPageSize(options.paper));
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        PrintToPdf(printer, QDir(DocumentsFolder()).filePath(QStringLiteral("qr-labels.pdf")));
+        PrintToPdf(*printer_, QDir(DocumentsFolder()).filePath(QStringLiteral("qr-labels.pdf")));
     }
-    QPrintDialog where(&printer, this);
+    QPrintDialog where(printer_.get(), this);
     where.setWindowTitle(tr("Print Label Sheets"));
     if (where.exec() != QDialog::Accepted) return;
 
-    const auto in = OpenList(source, format);
-    if (!in) return;
-    CodeListReader list(*in, format);
-    std::uint64_t skipped = 0;
-    const auto next = [&]() -> std::optional<Label> {
-        while (const std::optional<CodeRow> row = list.Next()) {
-            if (row->problem.isEmpty() && !row->text.isEmpty()) {
-                if (auto modules = EncodeQrModules(ToAnsiString(row->text).c_str())) {
-                    return Label{std::move(*modules),
-                                 byName && !row->name.isEmpty() ? row->name : row->text};
-                }
-            }
-            ++skipped;
+    manifest_->clear();
+    status_->setText(tr("Laying out the labels…"));
+    stop_.store(false);
+    finished_ = false;
+    SetRunning(true);
+    thread_ = std::thread([this, source, options, byName] {
+        PrintedLabels printed;
+        QString error;
+        try {
+            printed = PrintLabelSheets(
+                *printer_, options, [&] { return LabelRowsOf(source, byName); }, stop_);
+        } catch (const std::exception& failure) {
+            error = Why(failure);
         }
-        return std::nullopt;
-    };
-    const PrintedSheets printed =
-        printer.outputFileName().isEmpty()
-            ? PrintLabelSheets(printer, options, next)
-            : PrintLabelSheetsToPdf(printer.outputFileName(), printer.resolution(), options, next);
-    const double mm = printed.mostDots * 25.4 / printer.resolution();
-    status_->setText(tr("Printed %1 labels on %2 pages, %3 mm per module; %4 rows skipped.")
-                         .arg(printed.labels)
-                         .arg(printed.pages)
-                         .arg(mm, 0, 'f', 2)
-                         .arg(skipped));
+        const int dpi = printer_->resolution();
+        Post(this, [this, printed, dpi, error] { LabelsPrinted(printed, dpi, error); });
+    });
+}
+
+void TBatchDialog::LabelsPrinted(const PrintedLabels& printed, int dpi, const QString& error) {
+    Join();
+    printer_.reset();
+    finished_ = true;
+    if (!error.isEmpty()) {
+        status_->setText(error);
+    } else if (printed.sheets.cancelled) {
+        status_->setText(tr("Cancelled: no labels were printed."));
+    } else {
+        const PrintedSheets& sheets = printed.sheets;
+        status_->setText(
+            tr("%1 %2, at %3 mm a module or more; %4.")
+                .arg(tr("Printed %n label(s)", nullptr, sheets.codes),
+                     tr("on %n page(s)", nullptr, sheets.pages),
+                     QString::number(sheets.fewestDots * 25.4 / dpi, 'f', 2),
+                     tr("%n row(s) skipped", nullptr,
+                        static_cast<int>(std::min<std::uint64_t>(printed.skipped, INT_MAX)))));
+    }
+    SetRunning(false);
+    emit LabelsDone();
 }
