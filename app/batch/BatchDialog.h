@@ -21,17 +21,16 @@
 #include "BatchRun.h"
 #include "ListSource.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
-class QWidget;
+
+namespace Ui {
+class TBatchDialog;
+}
 
 class TBatchDialog : public QDialog {
     Q_OBJECT
@@ -58,12 +57,12 @@ public:
 
     // Rows in the preview, the list's row count, skipped rows listed, the
     // status line, the manifest's place, and the last summary.
-    QTableWidget* Preview() const { return preview_; }
-    QLabel* RowCount() const { return rowCount_; }
-    QPlainTextEdit* Skipped() const { return skipped_; }
-    QProgressBar* Progress() const { return progress_; }
-    QLabel* Status() const { return status_; }
-    QLabel* Manifest() const { return manifest_; }
+    QTableWidget* Preview() const;
+    QLabel* RowCount() const;
+    QPlainTextEdit* Skipped() const;
+    QProgressBar* Progress() const;
+    QLabel* Status() const;
+    QLabel* Manifest() const;
     const BatchSummary& Summary() const { return summary_; }
 
 signals:
@@ -90,22 +89,10 @@ private:
     void SetRunning(bool running);
     void Join();
 
+    std::unique_ptr<Ui::TBatchDialog> ui_;
     QString listFile_;
-    QLabel* listLabel_;
-    QPlainTextEdit* pasted_;
-    QTableWidget* preview_;
-    QLabel* rowCount_;
-    QLineEdit* folder_;
-    QComboBox* format_;
-    QCheckBox* quietZone_;
-    QSpinBox* size_;
-    QProgressBar* progress_;
-    QLabel* status_;
-    QLabel* manifest_;
-    QPlainTextEdit* skipped_;
     QPushButton* start_;
     QPushButton* cancel_;
-    QPushButton* close_;
     QPushButton* print_;
 
     // The preview and count of the list, one at a time, each newer one

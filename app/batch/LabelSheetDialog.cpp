@@ -1,7 +1,13 @@
 #include "LabelSheetDialog.h"
 
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSettings>
+#include <climits>
 
+#include "PictureNames.h"
 #include "ui_LabelSheetDialog.h"
 
 namespace {
@@ -9,7 +15,10 @@ namespace {
 constexpr QPageSize::PageSizeId kPapers[] = {QPageSize::A4, QPageSize::Letter, QPageSize::A5,
                                              QPageSize::Legal};
 
-QSettings Settings() { return QSettings(QStringLiteral("qrbmp"), QStringLiteral("qrbmp")); }
+// Where the last settings are kept: ~/.config/qrbmp/qrbmp.conf on Linux.
+std::unique_ptr<QSettings> Settings() {
+    return std::make_unique<QSettings>(QStringLiteral("qrbmp"), QStringLiteral("qrbmp"));
+}
 
 }  // namespace
 
@@ -85,7 +94,8 @@ void TLabelSheetDialog::Edited() {
 }
 
 void TLabelSheetDialog::Load() {
-    QSettings settings = Settings();
+    const std::unique_ptr<QSettings> stored = Settings();
+    QSettings& settings = *stored;
     settings.beginGroup(QStringLiteral("LabelSheets"));
     const auto number = [&](const char* key, auto* box) {
         if (const QVariant value = settings.value(QLatin1String(key)); value.isValid())
@@ -109,7 +119,8 @@ void TLabelSheetDialog::Load() {
 }
 
 void TLabelSheetDialog::Save() const {
-    QSettings settings = Settings();
+    const std::unique_ptr<QSettings> stored = Settings();
+    QSettings& settings = *stored;
     settings.beginGroup(QStringLiteral("LabelSheets"));
     settings.setValue(QStringLiteral("sheet"), ui_->preset->currentIndex());
     settings.setValue(QStringLiteral("paper"), ui_->paper->currentIndex());
@@ -123,4 +134,32 @@ void TLabelSheetDialog::Save() const {
     settings.setValue(QStringLiteral("left"), ui_->leftMargin->value());
     settings.setValue(QStringLiteral("top"), ui_->topMargin->value());
     settings.setValue(QStringLiteral("caption"), ui_->caption->currentIndex());
+}
+
+std::optional<LabelPrintChoice> AskForLabels(QWidget* parent, int pixelSize) {
+    TLabelSheetDialog ask(parent, pixelSize);
+    if (ask.exec() != QDialog::Accepted) return std::nullopt;
+    LabelPrintChoice choice{.options = ask.Options(),
+                            .byName = ask.ByName(),
+                            .printer = std::make_unique<QPrinter>(QPrinter::HighResolution)};
+    QPrinter& printer = *choice.printer;
+    printer.setDocName(QStringLiteral("qr-labels.pdf"));
+    printer.setPageSize(QPageSize(choice.options.paper));
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        PrintToPdf(printer, QDir(DocumentsFolder()).filePath(QStringLiteral("qr-labels.pdf")));
+    QPrintDialog where(&printer, parent);
+    where.setWindowTitle(TLabelSheetDialog::tr("Print Label Sheets"));
+    if (where.exec() != QDialog::Accepted) return std::nullopt;
+    return choice;
+}
+
+QString PrintedLabelsText(const PrintedLabels& printed, int dpi) {
+    const PrintedSheets& sheets = printed.sheets;
+    if (sheets.cancelled) return TLabelSheetDialog::tr("Cancelled: no labels were printed.");
+    const int skipped = static_cast<int>(std::min<std::uint64_t>(printed.skipped, INT_MAX));
+    return TLabelSheetDialog::tr("%1 %2, at %3 mm a module or more; %4.")
+        .arg(TLabelSheetDialog::tr("Printed %n label(s)", nullptr, sheets.codes),
+             TLabelSheetDialog::tr("on %n page(s)", nullptr, sheets.pages),
+             QString::number(sheets.fewestDots * 25.4 / dpi, 'f', 2),
+             TLabelSheetDialog::tr("%n row(s) skipped", nullptr, skipped));
 }

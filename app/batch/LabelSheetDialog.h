@@ -7,12 +7,14 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 #include "LabelSheet.h"
 
 namespace Ui {
 class TLabelSheetDialog;
 }
+class QPrinter;
 
 class TLabelSheetDialog : public QDialog {
     Q_OBJECT
@@ -40,3 +42,20 @@ private:
     int pixelSize_;
     bool filling_ = false;  // while a preset fills the fields
 };
+
+// What the user chose for printing labels.
+struct LabelPrintChoice {
+    SheetOptions options;
+    bool byName = false;  // TLabelSheetDialog::ByName
+    std::unique_ptr<QPrinter> printer;
+};
+
+// Asks with TLabelSheetDialog, then with the print dialog where the labels go
+// (with no printer installed, the PDF file qr-labels.pdf in Documents, else
+// home); none when either is cancelled.
+std::optional<LabelPrintChoice> AskForLabels(QWidget* parent, int pixelSize);
+
+// What was printed, for the user: "Printed 2 labels on 1 page, at 0.87 mm a
+// module or more; 1 row skipped." (the smallest module printed), or that
+// printing was cancelled.
+QString PrintedLabelsText(const PrintedLabels& printed, int dpi);

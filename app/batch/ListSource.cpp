@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -147,4 +148,39 @@ ListCount CountList(const ListSource& source, const QString& folder, PictureType
                       .arg(QString::fromUtf8(error.what()));
     }
     return count;
+}
+
+BatchSummary RunList(
+    const ListSource& source, BatchRun& run,
+    const std::function<void(std::uint64_t done, const QString& skipped)>& advanced) {
+    constexpr qint64 kProgressEveryMs = 50;
+    BatchSummary summary;
+    try {
+        const OpenedList opened = OpenList(source);
+        if (!opened.in) throw Exception(opened.problem.toStdString());
+        CodeListReader list(*opened.in, opened.format);
+        std::uint64_t done = 0;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        QString skipped;
+        summary = run.Run(list, [&](const BatchRow& row) {
+            ++done;
+            if (!row.Made()) {
+                skipped += QCoreApplication::translate("TBatchDialog", "line %1: %2")
+                               .arg(row.line)
+                               .arg(row.note) +
+                           u'\n';
+            }
+            if (sinceLast.elapsed() >= kProgressEveryMs || !skipped.isEmpty()) {
+                sinceLast.restart();
+                advanced(done, skipped);
+                skipped.clear();
+            }
+        });
+    } catch (const std::exception& error) {
+        summary.error =
+            QCoreApplication::translate("TBatchDialog", "The list could not be read: %1")
+                .arg(QString::fromUtf8(error.what()));
+    }
+    return summary;
 }

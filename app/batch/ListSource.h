@@ -59,3 +59,11 @@ struct ListCount {
 };
 ListCount CountList(const ListSource& source, const QString& folder, PictureType format,
                     const std::atomic<bool>& stop, QString& problem);
+
+// Runs `run` over the rows of `source`, calling `advanced` now and then (at
+// least every 50 ms, and for each row skipped) with the rows done and the
+// lines of rows skipped since the last call ("line 3: empty text\n").
+// A list that cannot be opened or read is the summary's error.
+BatchSummary RunList(
+    const ListSource& source, BatchRun& run,
+    const std::function<void(std::uint64_t done, const QString& skipped)>& advanced);

@@ -10,6 +10,9 @@
             <numerusform>%n rows</numerusform>
         </translation>
     </message>
+</context>
+<context>
+    <name>TLabelSheetDialog</name>
     <message numerus="yes">
         <source>Printed %n label(s)</source>
         <translation>
