@@ -28,6 +28,9 @@ bool KernelFileSystem(const QString& path) {
     return false;
 }
 
+// A text of the list dialog's, translated.
+QString DialogTr(const char* text) { return QCoreApplication::translate("TBatchDialog", text); }
+
 }  // namespace
 
 OpenedList OpenList(const ListSource& source) {
@@ -75,9 +78,6 @@ LabelRows LabelRowsOf(const ListSource& source, bool byName) {
 QString PreviewList(const ListSource& source, const BatchOptions& options,
                     const std::atomic<bool>& stop,
                     const std::function<void(const std::vector<QStringList>&)>& firstRows) {
-    const auto tr = [](const char* text) {
-        return QCoreApplication::translate("TBatchDialog", text);
-    };
     try {
         const OpenedList opened = OpenList(source);
         if (!opened.in) return opened.problem;
@@ -92,7 +92,7 @@ QString PreviewList(const ListSource& source, const BatchOptions& options,
             if (!row->problem.isEmpty()) {
                 version = row->problem;
             } else if (row->text.isEmpty()) {
-                version = tr(QT_TRANSLATE_NOOP("TBatchDialog", "empty text: skipped"));
+                version = DialogTr(QT_TRANSLATE_NOOP("TBatchDialog", "empty text: skipped"));
             } else {
                 const std::string bytes = ToAnsiString(row->text);
                 const ComposeResult composed = TryComposeQrBitmap(
@@ -101,24 +101,23 @@ QString PreviewList(const ListSource& source, const BatchOptions& options,
                     file = BaseFileName(row->name, row->text, options.format);
                     const QRcode& symbol = *composed.bitmap->symbol;
                     version = QString::number(symbol.version);
-                    size = tr(QT_TRANSLATE_NOOP("TBatchDialog", "%1 × %1 px"))
+                    size = DialogTr(QT_TRANSLATE_NOOP("TBatchDialog", "%1 × %1 px"))
                                .arg(PictureSide(symbol.width, options.pixelSize,
                                                 QuietZone(options.quietZone)));
                 } else {
-                    version = tr(QT_TRANSLATE_NOOP("TBatchDialog", "too long: skipped"));
+                    version = DialogTr(QT_TRANSLATE_NOOP("TBatchDialog", "too long: skipped"));
                 }
             }
             rows.push_back({file, row->text, version, size});
             if (rows.size() == kPreviewRows) firstRows(rows);
         }
         if (rows.size() < kPreviewRows) firstRows(rows);
-        QString count =
-            QCoreApplication::translate("TBatchDialog", "%n row(s)", nullptr,
-                                        static_cast<int>(std::min<std::uint64_t>(read, INT_MAX)));
+        const int counted = static_cast<int>(std::min<std::uint64_t>(read, INT_MAX));
+        QString count = QCoreApplication::translate("TBatchDialog", "%n row(s)", "", counted);
         if (!list.Error().isEmpty()) count += QStringLiteral("; ") + list.Error();
         return count;
     } catch (const std::exception& error) {
-        return tr(QT_TRANSLATE_NOOP("TBatchDialog", "The list could not be read: %1"))
+        return DialogTr(QT_TRANSLATE_NOOP("TBatchDialog", "The list could not be read: %1"))
             .arg(QString::fromUtf8(error.what()));
     }
 }

@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>TCodeIntake</name>
+    <message numerus="yes">
+        <source>%n QR Codes found; the largest was read</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TLabelSheetDialog</name>
     <message numerus="yes">
         <source>Printed %n label(s)</source>
