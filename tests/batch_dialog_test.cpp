@@ -30,6 +30,9 @@
 #include "LabelSheetDialog.h"
 #include "QrImage.h"
 
+// Test messages show texts as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,6 +21,9 @@
 #include "QrDecode.h"
 #include "QrModules.h"
 
+// Test messages show texts as text.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 constexpr int kDpi = 300;
