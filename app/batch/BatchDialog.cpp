@@ -95,7 +95,7 @@ TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize)
 TBatchDialog::~TBatchDialog() {
     Cancel();
     Join();
-    StopPreview();
+    StopPreview(true);
 }
 
 void TBatchDialog::closeEvent(QCloseEvent* event) {
@@ -163,36 +163,45 @@ void TBatchDialog::ListChanged() {
     UpdatePreview();
 }
 
-void TBatchDialog::StopPreview() {
-    if (previewStop_) previewStop_->store(true);
-    if (previewThread_.joinable()) previewThread_.join();
+void TBatchDialog::StopPreview(bool wait) {
+    // Previews told to stop end after the row they are reading; the GUI
+    // thread waits only for those already done, unless the dialog goes.
+    std::erase_if(previews_, [wait](PreviewJob& preview) {
+        preview.stop->store(true);
+        if (!wait && !preview.done->load()) return false;
+        preview.thread.join();
+        return true;
+    });
 }
 
 void TBatchDialog::UpdatePreview() {
-    StopPreview();
+    StopPreview(false);
     ui_->preview->setRowCount(0);
     const ListSource source = Source();
     ui_->rowCount->setText(source.Empty() ? QString() : tr("Reading the list…"));
     if (source.Empty()) return;
     const std::uint64_t generation = ++previewGeneration_;
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    previewStop_ = stop;
+    auto done = std::make_shared<std::atomic<bool>>(false);
     const BatchOptions options = Options();
     const auto post = [this, generation](auto&& call) {
         Post(this, [this, generation, call] {
             if (generation == previewGeneration_) call();
         });
     };
-    previewThread_ = std::thread([this, source, options, stop, post] {
+    std::thread thread([this, source, options, stop, done, post] {
         const QString count = PreviewList(source, options, *stop, [&](const auto& rows) {
             post([this, rows] { ShowPreviewRows(rows); });
         });
-        if (stop->load()) return;
-        post([this, count] {
-            ui_->rowCount->setText(count);
-            emit PreviewDone();
-        });
+        if (!stop->load()) {
+            post([this, count] {
+                ui_->rowCount->setText(count);
+                emit PreviewDone();
+            });
+        }
+        done->store(true);
     });
+    previews_.push_back({std::move(thread), stop, done});
 }
 
 void TBatchDialog::ShowPreviewRows(const std::vector<QStringList>& rows) {

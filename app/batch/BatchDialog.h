@@ -78,7 +78,7 @@ private:
     void ChooseList();
     void ChooseFolder();
     void UpdatePreview();
-    void StopPreview();
+    void StopPreview(bool wait);
     void ShowPreviewRows(const std::vector<QStringList>& rows);
     void ListChanged();
     BatchOptions Options() const;
@@ -95,10 +95,14 @@ private:
     QPushButton* cancel_;
     QPushButton* print_;
 
-    // The preview and count of the list, one at a time, each newer one
-    // replacing the one before.
-    std::thread previewThread_;
-    std::shared_ptr<std::atomic<bool>> previewStop_;
+    // The previews and counts of the list: the newest one shown, those
+    // before it told to stop.
+    struct PreviewJob {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<PreviewJob> previews_;
     std::uint64_t previewGeneration_ = 0;
 
     // A run, or label sheets being printed.
