@@ -49,6 +49,9 @@ OpenedList OpenList(const ListSource& source) {
         return refuse(QCoreApplication::translate("ListSource", "No such file or directory"));
     if (!info.isFile() || KernelFileSystem(info.canonicalFilePath()))
         return refuse(QCoreApplication::translate("ListSource", "not a regular file"));
+    // Opened first as Qt opens files, for the system's reason when it cannot be.
+    if (QFile probe(source.file); !probe.open(QIODevice::ReadOnly))
+        return refuse(probe.errorString());
     list.format = ListFormatOf(source.file);
     auto file = std::make_unique<std::ifstream>(QFile::encodeName(source.file).toStdString(),
                                                 std::ios::binary);
