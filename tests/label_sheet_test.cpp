@@ -66,9 +66,9 @@ PrintedLabels PrintToPdfFile(const QString& pdf, const SheetOptions& options,
             return [&, handed = std::size_t{0}]() mutable -> std::optional<LabelRow> {
                 if (handed == texts.size()) return std::nullopt;
                 const std::string& text = texts[handed++];
-                return LabelRow{
-                    .line = handed,
-                    .label = PrintedCode{*EncodeQrModules(text.c_str()), QString::fromStdString(text)}};
+                return LabelRow{.line = handed,
+                                .label = PrintedCode{*EncodeQrModules(text.c_str()),
+                                                     QString::fromStdString(text)}};
             };
         },
         never);
@@ -98,11 +98,15 @@ TEST(LabelSheet, EveryCodeReadsBackAtTheStatedModuleSize) {
          3,
          1,
          13},
+        // A full sheet of stock, 3 x 7 labels 38.1 mm high, and one label
+        // on a second sheet.
+        {"A4 3 x 7 stock", SheetPresets()[1].options, 22, 2, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> texts;
-        for (int i = 0; i < c.labels; ++i) texts.push_back("label " + std::to_string(i));
+        // Of one version (at most 7 bytes), so of one size.
+        for (int i = 0; i < c.labels; ++i) texts.push_back("lbl " + std::to_string(100 + i));
         const QString pdf = dir.filePath("sheet.pdf");
         const PrintedSheets printed = PrintToPdfFile(pdf, c.options, texts).sheets;
         ASSERT_EQ(printed.codes, c.labels);
