@@ -2,6 +2,26 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>CodeFormats</name>
+    <message numerus="yes">
+        <source>The card&apos;s own lines add %n characters to the fields.</source>
+        <translation>
+            <numerusform>The card&apos;s own lines add %n character to the fields.</numerusform>
+            <numerusform>The card&apos;s own lines add %n characters to the fields.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ComposedText</name>
+    <message numerus="yes">
+        <source>%n bytes: a QR Code at level H holds at most 1,273.</source>
+        <translation>
+            <numerusform>%n byte: a QR Code at level H holds at most 1,273.</numerusform>
+            <numerusform>%n bytes: a QR Code at level H holds at most 1,273.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TBatchDialog</name>
     <message numerus="yes">
         <source>%n row(s)</source>
@@ -15,9 +35,19 @@
     <name>TCodeIntake</name>
     <message numerus="yes">
         <source>%n QR Codes found; the largest was read</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n QR Code found; the largest was read</numerusform>
+            <numerusform>%n QR Codes found; the largest was read</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TComposeDialog</name>
+    <message numerus="yes">
+        <source>%n bytes in this system&apos;s character set; a code of version %1 at level H.</source>
+        <translation>
+            <numerusform>%n byte in this system&apos;s character set; a code of version %1 at level H.</numerusform>
+            <numerusform>%n bytes in this system&apos;s character set; a code of version %1 at level H.</numerusform>
         </translation>
     </message>
 </context>

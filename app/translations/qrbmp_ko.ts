@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>Listed in &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;.</source>
-        <translation>목록: &lt;a href="%1"&gt;%2&lt;/a&gt;.</translation>
+        <translation>목록: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;.</translation>
     </message>
     <message>
         <source>An older codes.csv was there, so this one is numbered.</source>
