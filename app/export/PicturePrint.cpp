@@ -22,8 +22,30 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("PicturePrint", text); }
 
-// Paints the codes `next` hands out on `device`, begun on `painter`, a new
-// page each time one is full; `first` is the first of them.
+// Paints `code` in `cell` with `painter`, whose font is the text's, on a
+// device of `dpi` dots per inch: the symbol and its quiet zone as
+// LayOutPrint places them, and the text on one line under it, elided where
+// it is too long. Returns the dots per module painted.
+int PaintCode(QPainter& painter, const QFontMetrics& metrics, int dpi, int pixelSize,
+              const QRectF& cell, const PrintedCode& code) {
+    const PrintLayout layout =
+        LayOutPrint(code.modules.width, pixelSize, dpi, cell, metrics.height());
+    const int dots = layout.dotsPerModule;
+    painter.fillRect(layout.code, Qt::white);
+    const QPoint origin =
+        layout.code.topLeft() + QPoint(kQuietZoneModules * dots, kQuietZoneModules * dots);
+    code.modules.ForEachDarkRun([&](int x, int y, int length) {
+        painter.fillRect(origin.x() + x * dots, origin.y() + y * dots, length * dots, dots,
+                         Qt::black);
+    });
+    painter.drawText(layout.text, Qt::AlignHCenter | Qt::AlignTop,
+                     metrics.elidedText(OnOneLine(code.text), Qt::ElideRight, layout.text.width()));
+    return dots;
+}
+
+// Paints the codes `next` hands out on `device`, begun on `painter`, cell
+// after cell of `grid`, a new page each time one is full; `first` is the
+// first of them.
 PrintedSheets PaintSheets(QPainter& painter, QPagedPaintDevice& device, int dpi,
                           const SheetGrid& grid, PrintedCode first,
                           const std::function<std::optional<PrintedCode>()>& next,
@@ -45,23 +67,10 @@ PrintedSheets PaintSheets(QPainter& painter, QPagedPaintDevice& device, int dpi,
         const QRectF cell(grid.origin + QPointF((onPage % grid.columns) * grid.step.width(),
                                                 (onPage / grid.columns) * grid.step.height()),
                           grid.cell);
-        const PrintLayout layout =
-            LayOutPrint(code->modules.width, grid.pixelSize, dpi, cell, metrics.height());
-        const int dots = layout.dotsPerModule;
+        const int dots = PaintCode(painter, metrics, dpi, grid.pixelSize, cell, *code);
         printed.fewestDots = printed.codes == 0 ? dots : std::min(printed.fewestDots, dots);
         printed.mostDots = std::max(printed.mostDots, dots);
         ++printed.codes;
-
-        painter.fillRect(layout.code, Qt::white);
-        const QPoint origin =
-            layout.code.topLeft() + QPoint(kQuietZoneModules * dots, kQuietZoneModules * dots);
-        code->modules.ForEachDarkRun([&](int x, int y, int length) {
-            painter.fillRect(origin.x() + x * dots, origin.y() + y * dots, length * dots, dots,
-                             Qt::black);
-        });
-        painter.drawText(
-            layout.text, Qt::AlignHCenter | Qt::AlignTop,
-            metrics.elidedText(OnOneLine(code->text), Qt::ElideRight, layout.text.width()));
     }
     if (cancel.load()) return {.cancelled = true};
     return printed;
