@@ -34,6 +34,13 @@
 <context>
     <name>TCodeIntake</name>
     <message numerus="yes">
+        <source>This QR Code holds binary data (%n bytes) that the text field cannot hold</source>
+        <translation>
+            <numerusform>This QR Code holds binary data (%n byte) that the text field cannot hold</numerusform>
+            <numerusform>This QR Code holds binary data (%n bytes) that the text field cannot hold</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n QR Codes found; the largest was read</source>
         <translation>
             <numerusform>%n QR Code found; the largest was read</numerusform>
