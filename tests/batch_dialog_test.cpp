@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -399,6 +400,22 @@ TEST_F(BatchDialogTest, LabelSettingsAreRememberedAndUnusableOnesRefused) {
     EXPECT_EQ(again.findChild<QComboBox*>("preset")->currentIndex(), 0);  // its own measurements
     TLabelSheetDialog kept(form_.get(), 8);
     EXPECT_EQ(kept.Options().labelMm, QSizeF(63.5, 38.1));
+}
+
+// A row made with characters the locale's set lacks, as '?', is counted in
+// the status, as the command line counts it.
+TEST_F(BatchDialogTest, RowsMadeWithQuestionMarksAreCounted) {
+    setenv("LC_ALL", "C", 1);
+    std::setlocale(LC_ALL, "C");
+    TBatchDialog* const dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPlainTextEdit*>()->setPlainText(QString::fromUtf8("한글 ok\nplain\n"));
+    const bool made = MakeCodes(dialog);
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(dialog->Status()->text(),
+              "Done: 2 made, 0 skipped. 1 made with characters replaced by '?'.");
 }
 
 }  // namespace

@@ -314,8 +314,10 @@ void TBatchDialog::Finished(const BatchSummary& summary) {
     QString text = summary.cancelled ? tr("Cancelled: %1 made, %2 skipped.")
                                      : tr("Done: %1 made, %2 skipped.");
     text = text.arg(summary.made).arg(summary.skipped);
+    const int replaced = static_cast<int>(std::min<std::uint64_t>(summary.replaced, INT_MAX));
+    if (replaced > 0) text += u' ' + tr("%n made with characters replaced by '?'.", "", replaced);
     if (!summary.error.isEmpty()) text += u' ' + summary.error;
-    ui_->status->setText(text);
+    ui_->status->setText(summary.started ? text : summary.error);  // no row was tried
     if (!summary.manifest.isEmpty()) {
         const QFileInfo manifest(summary.manifest);
         QString where = tr("Listed in <a href=\"%1\">%2</a>.")

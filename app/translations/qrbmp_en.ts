@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>BatchRun</name>
+    <message numerus="yes">
+        <source>made with %n character replaced by &apos;?&apos; (locale %1)</source>
+        <translation>
+            <numerusform>made with %n character replaced by &apos;?&apos; (locale %1)</numerusform>
+            <numerusform>made with %n character replaced by &apos;?&apos; (locale %1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>made with %n characters replaced by &apos;?&apos; (locale %1)</source>
+        <translation>
+            <numerusform>made with %n characters replaced by &apos;?&apos; (locale %1)</numerusform>
+            <numerusform>made with %n characters replaced by &apos;?&apos; (locale %1)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CodeFormats</name>
     <message numerus="yes">
         <source>The card&apos;s own lines add %n characters to the fields.</source>
@@ -23,6 +40,13 @@
 </context>
 <context>
     <name>TBatchDialog</name>
+    <message numerus="yes">
+        <source>%n made with characters replaced by &apos;?&apos;.</source>
+        <translation>
+            <numerusform>%n made with characters replaced by &apos;?&apos;.</numerusform>
+            <numerusform>%n made with characters replaced by &apos;?&apos;.</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n row(s)</source>
         <translation>

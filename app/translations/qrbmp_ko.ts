@@ -557,6 +557,12 @@
         <source>The list could not be read: %1</source>
         <translation>목록을 읽을 수 없습니다: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n made with characters replaced by &apos;?&apos;.</source>
+        <translation>
+            <numerusform>%n개는 문자를 &apos;?&apos;로 바꾸어 만듦.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TCodeIntake</name>
