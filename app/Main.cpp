@@ -58,7 +58,10 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     new TCodeIntake(Edit1, {this, ComboBox_PixelSize->lineEdit()});  // owned by Edit1
     menu_->AddEntryWithoutPicture(TComposeDialog::EntryText(), TComposeDialog::Shortcut(),
                                   [this] { TComposeDialog::Open(this, Edit1); });
-    AddBatchEntry(this, menu_, [this] { return ComboBox_PixelSize->ItemIndex() + 1; });
+    menu_->AddEntryWithoutPicture(
+        QCoreApplication::translate("TBatchDialog", "Make Codes from a &List…"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [this] { TBatchDialog::ShowFor(this, ComboBox_PixelSize->ItemIndex() + 1); });
 }
 
 void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {

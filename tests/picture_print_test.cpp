@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "ChildProcess.h"
 #include "Exception.h"
 #include "FormTest.h"
+#include "LabelSheet.h"
 #include "PictureNames.h"
 #include "PicturePrint.h"
 #include "QrImageDecode.h"
@@ -59,9 +61,8 @@ QImage RenderPdf(const QString& pdf, int dpi = kDpi, const QRect& crop = {}) {
     const QString png = pdf + ".png";
     QStringList arguments = {"-r", QString::number(dpi), "-gray", "-png", "-singlefile"};
     if (!crop.isNull()) {
-        arguments << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y())
-                  << "-W" << QString::number(crop.width()) << "-H"
-                  << QString::number(crop.height());
+        arguments << "-x" << QString::number(crop.x()) << "-y" << QString::number(crop.y()) << "-W"
+                  << QString::number(crop.width()) << "-H" << QString::number(crop.height());
     }
     if (!Output("pdftoppm", arguments << pdf << pdf)) {
         return {};
@@ -211,7 +212,8 @@ TEST_F(PicturePrintTest, ModulesPrintAtTheirScreenSize) {
         const QRect printable = PrintOnA4(c.text, c.pixelSize);
         // Only the middle of the page, where the code and its text go: with
         // room to spare on every side of the size the code should have.
-        const int expected = (modules + 8) * static_cast<int>(std::lround(c.pixelSize * kDpi / 96.0));
+        const int expected =
+            (modules + 8) * static_cast<int>(std::lround(c.pixelSize * kDpi / 96.0));
         const int half = expected / 2 + 300;
         const QRect middle(printable.center() - QPoint(half, half), QSize(2 * half, 2 * half));
         const QImage page = RenderPdf(Pdf(), kDpi, middle);
@@ -418,30 +420,51 @@ TEST_F(PicturePrintTest, RefusedJobSaysWhy) {
         {"deleted", "-error-"},  // what CUPS finds missing varies with its version
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.queue);
-        const ChildOutcome outcome = RunInChild([&] {
-            alarm(30);
-            cupsSetServer(server.Socket().c_str());
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setPrinterName(c.queue);
-            if (printer.printerName() != c.queue) {
-                std::printf("no queue %s", c.queue);
-                return;
+        for (const bool labels : {false, true}) {
+            SCOPED_TRACE(std::string(c.queue) + (labels ? ", label sheets" : ", single print"));
+            if (std::string(c.queue) == "deleted") {
+                server.Admin("lpadmin", {"-p", c.queue, "-E", "-v", "file:///dev/null"});
             }
-            if (std::string(c.queue) == "deleted") server.Admin("lpadmin", {"-x", c.queue});
-            try {
-                PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
-                std::printf("no exception");
-            } catch (const Exception& e) {
-                std::printf("%s", e.Message().c_str());
-            }
-        });
-        EXPECT_EQ(outcome.exitStatus, 0);
-        EXPECT_TRUE(
-            outcome.standardOutput.starts_with("Could not print on " + std::string(c.queue) + ": "))
-            << outcome.standardOutput;
-        EXPECT_NE(outcome.standardOutput.find(c.reason), std::string::npos)
-            << outcome.standardOutput;
+            const ChildOutcome outcome = RunInChild([&] {
+                alarm(30);
+                cupsSetServer(server.Socket().c_str());
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setPrinterName(c.queue);
+                if (printer.printerName() != c.queue) {
+                    std::printf("no queue %s", c.queue);
+                    return;
+                }
+                if (std::string(c.queue) == "deleted") server.Admin("lpadmin", {"-x", c.queue});
+                try {
+                    if (labels) {
+                        const std::atomic<bool> never{false};
+                        const PrintedLabels printed = PrintLabelSheets(
+                            printer, SheetOptions{},
+                            [&]() -> LabelRows {
+                                return [&, left = 2]() mutable -> std::optional<LabelRow> {
+                                    if (left-- == 0) return std::nullopt;
+                                    return LabelRow{.line = 1,
+                                                    .label = PrintedCode{
+                                                        form_->LastPicture()->modules, "text"}};
+                                };
+                            },
+                            never);
+                        std::printf("printed %d labels", printed.sheets.codes);
+                    } else {
+                        PrintQrCode(printer, form_->LastPicture()->modules, 8, "text");
+                        std::printf("no exception");
+                    }
+                } catch (const Exception& e) {
+                    std::printf("%s", e.Message().c_str());
+                }
+            });
+            EXPECT_EQ(outcome.exitStatus, 0);
+            EXPECT_TRUE(outcome.standardOutput.starts_with("Could not print on " +
+                                                           std::string(c.queue) + ": "))
+                << outcome.standardOutput;
+            EXPECT_NE(outcome.standardOutput.find(c.reason), std::string::npos)
+                << outcome.standardOutput;
+        }
     }
 }
 
@@ -479,8 +502,48 @@ TEST_F(PicturePrintTest, PrintEntryWritesAPdfWhereNoPrinterIs) {
         EXPECT_TRUE(asked);
         EXPECT_EQ(questions, QStringList());
         ASSERT_TRUE(std::filesystem::exists(expected));
-        const QImage page = RenderPdf(QString::fromStdString(expected.string()), 192);  // 16 dots a module
+        const QImage page =
+            RenderPdf(QString::fromStdString(expected.string()), 192);  // 16 dots a module
         EXPECT_EQ(DecodeQrImage(Code(page, Measure(page, 49))), kWebAddress);
+    }
+}
+
+// The print layout: the code centred in its cell, as large as pixelSize /
+// 96 inch in whole dots or the most whole dots that fit with the text's
+// height free above it and below it, and the text's line under it.
+TEST(PrintLayout, CodeAndTextInACell) {
+    const struct {
+        const char* name;
+        int modules;
+        int pixelSize;
+        QRect cell;
+        int textHeight;
+        int dots;
+        QRect code;
+        QRect text;
+    } cases[] = {
+        // 8 px at 600 dpi is 50 dots: 29 modules, 1,450 dots.
+        {"room to spare", 21, 8, QRect(0, 0, 4000, 4000), 67, 50, QRect(1275, 1275, 1450, 1450),
+         QRect(0, 2725, 4000, 67)},
+        {"placed in its cell", 21, 8, QRect(100, 200, 4000, 4000), 67, 50,
+         QRect(1375, 1475, 1450, 1450), QRect(100, 2925, 4000, 67)},
+        // 1,000 dots less two lines of 100 leave 800: 27 dots over 29 modules;
+        // with one line reserved, 900 would give 31.
+        {"limited by the height", 21, 8, QRect(0, 0, 2000, 1000), 100, 27,
+         QRect(608, 108, 783, 783), QRect(0, 891, 2000, 100)},
+        {"limited by the width", 177, 10, QRect(0, 0, 1850, 9000), 67, 10,
+         QRect(0, 3575, 1850, 1850), QRect(0, 5425, 1850, 67)},
+        {"not one dot fits", 21, 8, QRect(0, 0, 20, 20), 5, 1, QRect(-5, -5, 29, 29),
+         QRect(0, 24, 20, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DotsPerModule(c.modules, c.pixelSize, kDpi, c.cell.size(), c.textHeight),
+                  std::string(c.name) == "not one dot fits" ? 0 : c.dots);
+        const PrintLayout layout = LayOutPrint(c.modules, c.pixelSize, kDpi, c.cell, c.textHeight);
+        EXPECT_EQ(layout.dotsPerModule, c.dots);
+        EXPECT_EQ(layout.code, c.code);
+        EXPECT_EQ(layout.text, c.text);
     }
 }
 

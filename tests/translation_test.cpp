@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,12 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "BatchDialog.h"
 #include "BatchRun.h"
 #include "ChildProcess.h"
 #include "CodeIntake.h"
 #include "CodeList.h"
 #include "ComposeDialog.h"
 #include "FormTest.h"
+#include "LabelSheetDialog.h"
 #include "Notice.h"
 #include "SampleTexts.h"
 #include "Stop.h"
@@ -205,6 +208,20 @@ TEST_F(KoreanTest, ListNotesAreKorean) {
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].note.toStdString(), "문자 2개를 '?'로 바꾸어 만듦 (로캘 C)");
     EXPECT_EQ(summary.error.toStdString(), "3행: 따옴표가 닫히지 않음; 목록의 나머지는 읽지 않음");
+}
+
+// Counts in the list dialog and after label sheets read as Korean counts,
+// with one form for every number.
+TEST_F(KoreanTest, CountsOfRowsAndLabelsAreKorean) {
+    Show();
+    TBatchDialog* const dialog = TBatchDialog::ShowFor(form_.get(), 8);
+    QSignalSpy previewed(dialog, &TBatchDialog::PreviewDone);
+    dialog->findChild<QPlainTextEdit*>()->setPlainText("one\n");
+    ASSERT_TRUE(previewed.wait(5000));
+    EXPECT_EQ(dialog->RowCount()->text().toStdString(), "1행");
+    const PrintedLabels printed{.sheets = {.codes = 1, .pages = 1, .fewestDots = 25}, .skipped = 2};
+    EXPECT_EQ(PrintedLabelsText(printed, 300).toStdString(),
+              "1쪽에 라벨 1개 인쇄, 모듈당 2.12 mm 이상; 2행 건너뜀.");
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ void TApplication::Initialize() {
     // where the system has one.
     const auto install = [this](const QString& name, const QString& folder) {
         auto* const translator = new QTranslator(qt_.get());
-        if (translator->load(QLocale::system(), name, "_", folder)) {
+        // English, with its plural forms, for a language with no translation.
+        if (translator->load(QLocale::system(), name, "_", folder) ||
+            translator->load(QLocale(QLocale::English), name, "_", folder)) {
             QCoreApplication::installTranslator(translator);
         } else {
             delete translator;

@@ -75,9 +75,10 @@ public:
     // Makes the Qt application, with the accessible interfaces of the
     // controls Qt does not describe as they are (Accessible.h) and the
     // translation embedded at :/i18n/<Title>_<language>.qm for the user's
-    // language, if any, and Qt's own catalogue for it (qtbase_<language>.qm
-    // in Qt's translations folder), if installed; call once, before any form
-    // is created.
+    // language, else the English one (<Title>_en.qm, its plural forms), if
+    // any, and Qt's own catalogue for it (qtbase_<language>.qm in Qt's
+    // translations folder), if installed; call once, before any form is
+    // created.
     void Initialize();
     // Kept for the start-up code: on Linux every top-level window carries its
     // own taskbar entry, so there is nothing to change.

@@ -1,50 +1,31 @@
 #include "BatchDialog.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <QUrl>
+#include <climits>
 
 #include "AnsiText.h"
-#include "CodeList.h"
 #include "Events.h"
-#include "LabelSheet.h"
-#include "Picture.h"
-#include "PictureMenu.h"
+#include "Exception.h"
+#include "LabelSheetDialog.h"
 #include "PictureNames.h"
-#include "PicturePrint.h"
 #include "QrImage.h"
-#include "QrModules.h"
+#include "ui_BatchDialog.h"
 
 namespace {
-
-constexpr int kPreviewRows = 10;
-constexpr qint64 kProgressEveryMs = 50;
 
 struct FormatChoice {
     PictureType format;
@@ -56,117 +37,75 @@ constexpr FormatChoice kFormats[] = {
     {PictureType::Svg, QT_TRANSLATE_NOOP("TBatchDialog", "SVG")},
 };
 
-}  // namespace
-
-void AddBatchEntry(QWidget* window, TPictureMenu* menu, std::function<int()> pixelSize) {
-    menu->AddEntryWithoutPicture(
-        QCoreApplication::translate("TBatchDialog", "Make Codes from a &List…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [window, pixelSize] {
-            // One dialog per window, raised again when open.
-            auto* dialog = window->findChild<TBatchDialog*>();
-            if (dialog == nullptr) {
-                dialog = new TBatchDialog(window, pixelSize());
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-            }
-            dialog->show();
-            dialog->raise();
-            dialog->activateWindow();
-        });
+// What the run's thread hands to the dialog, queued on its thread.
+template <class Call>
+void Post(QObject* to, Call&& call) {
+    QMetaObject::invokeMethod(to, std::forward<Call>(call), Qt::QueuedConnection);
 }
 
-TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize) : QDialog(parent) {
-    setWindowTitle(tr("Make Codes from a List"));
+}  // namespace
+
+TBatchDialog* TBatchDialog::ShowFor(QWidget* window, int pixelSize) {
+    auto* dialog = window->findChild<TBatchDialog*>();
+    if (dialog == nullptr) {
+        dialog = new TBatchDialog(window, pixelSize);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+TBatchDialog::TBatchDialog(QWidget* parent, int pixelSize)
+    : QDialog(parent), ui_(std::make_unique<Ui::TBatchDialog>()) {
+    ui_->setupUi(this);
     setModal(false);
-
-    auto* const layout = new QVBoxLayout(this);
-
-    // The list: a file, or lines pasted.
-    auto* const listRow = new QHBoxLayout;
-    auto* const openList = new QPushButton(tr("&Open List…"));
-    listLabel_ = new QLabel(tr("or paste &lines below, one text per line"));
-    listRow->addWidget(openList);
-    listRow->addWidget(listLabel_, 1);
-    layout->addLayout(listRow);
-    pasted_ = new QPlainTextEdit;
-    pasted_->setAccessibleName(tr("Texts, one per line"));
-    pasted_->setPlaceholderText(tr("One text per line"));
-    listLabel_->setBuddy(pasted_);
-    layout->addWidget(pasted_, 1);
-
-    preview_ = new QTableWidget(0, 4);
-    preview_->setAccessibleName(tr("First rows as they will be made"));
-    preview_->setHorizontalHeaderLabels(
-        {tr("File"), tr("Text"), tr("Version"), tr("Picture size")});
-    preview_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(preview_, 1);
-
-    auto* const form = new QFormLayout;
-    auto* const folderRow = new QHBoxLayout;
-    folder_ = new QLineEdit(QDir(PicturesFolder()).filePath(QStringLiteral("qr-codes")));
-    auto* const chooseFolder = new QPushButton(tr("C&hoose…"));
-    folderRow->addWidget(folder_, 1);
-    folderRow->addWidget(chooseFolder);
-    auto* const folderLabel = new QLabel(tr("&Folder:"));
-    folderLabel->setBuddy(folder_);
-    form->addRow(folderLabel, folderRow);
-    format_ = new QComboBox;
-    for (const FormatChoice& choice : kFormats) format_->addItem(tr(choice.text));
-    form->addRow(tr("&Type:"), format_);
-    size_ = new QSpinBox;
-    size_->setRange(1, 10);
-    size_->setValue(std::clamp(pixelSize, 1, 10));
-    form->addRow(tr("Pixel &size:"), size_);
-    quietZone_ = new QCheckBox(tr("With &quiet zone"));
-    form->addRow(QString(), quietZone_);
-    layout->addLayout(form);
-
-    progress_ = new QProgressBar;
-    progress_->setAccessibleName(tr("Progress"));
-    progress_->setFormat(tr("%v of %m"));
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
-    layout->addWidget(progress_);
-    status_ = new QLabel;
-    layout->addWidget(status_);
-    skipped_ = new QPlainTextEdit;
-    skipped_->setReadOnly(true);
-    skipped_->setAccessibleName(tr("Rows skipped"));
-    skipped_->setMaximumHeight(100);
-    layout->addWidget(skipped_);
-
-    auto* const buttons = new QDialogButtonBox;
-    start_ = buttons->addButton(tr("&Make Codes"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(tr("Ca&ncel"), QDialogButtonBox::ActionRole);
-    print_ = buttons->addButton(tr("P&rint Labels…"), QDialogButtonBox::ActionRole);
-    close_ = buttons->addButton(QDialogButtonBox::Close);
-    layout->addWidget(buttons);
+    ui_->preview->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui_->folder->setText(QDir(PicturesFolder()).filePath(QStringLiteral("qr-codes")));
+    for (const FormatChoice& choice : kFormats) ui_->format->addItem(tr(choice.text));
+    ui_->size->setValue(std::clamp(pixelSize, 1, 10));
+    start_ = ui_->buttons->addButton(tr("&Make Codes"), QDialogButtonBox::AcceptRole);
+    cancel_ = ui_->buttons->addButton(tr("Ca&ncel"), QDialogButtonBox::ActionRole);
+    print_ = ui_->buttons->addButton(tr("P&rint Labels…"), QDialogButtonBox::ActionRole);
+    QPushButton* const close = ui_->buttons->addButton(QDialogButtonBox::Close);
     start_->setDefault(true);
 
-    connect(openList, &QPushButton::clicked, this, &TBatchDialog::ChooseList);
-    connect(chooseFolder, &QPushButton::clicked, this, &TBatchDialog::ChooseFolder);
-    connect(pasted_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!pasted_->toPlainText().isEmpty()) listFile_.clear();
-        UpdatePreview();
+    connect(ui_->openList, &QPushButton::clicked, this, &TBatchDialog::ChooseList);
+    connect(ui_->chooseFolder, &QPushButton::clicked, this, &TBatchDialog::ChooseFolder);
+    connect(ui_->pasted, &QPlainTextEdit::textChanged, this, [this] {
+        if (!ui_->pasted->toPlainText().isEmpty() && !listFile_.isEmpty()) {
+            listFile_.clear();
+            ui_->listLabel->setText(tr("or paste &lines below, one text per line"));
+        }
+        ListChanged();
     });
-    connect(format_, &QComboBox::currentIndexChanged, this, &TBatchDialog::UpdatePreview);
-    connect(size_, &QSpinBox::valueChanged, this, &TBatchDialog::UpdatePreview);
-    connect(quietZone_, &QCheckBox::toggled, this, &TBatchDialog::UpdatePreview);
+    connect(ui_->format, &QComboBox::currentIndexChanged, this, &TBatchDialog::UpdatePreview);
+    connect(ui_->size, &QSpinBox::valueChanged, this, &TBatchDialog::UpdatePreview);
+    connect(ui_->quietZone, &QCheckBox::toggled, this, &TBatchDialog::UpdatePreview);
     connect(start_, &QPushButton::clicked, this, &TBatchDialog::Start);
     connect(cancel_, &QPushButton::clicked, this, &TBatchDialog::Cancel);
     connect(print_, &QPushButton::clicked, this, [this] { Fenced([this] { PrintLabels(); }); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    ListChanged();
     SetRunning(false);
-    pasted_->setFocus();
-    resize(640, 560);
+    ui_->pasted->setFocus();
 }
 
 TBatchDialog::~TBatchDialog() {
     Cancel();
     Join();
+    StopPreview(true);
 }
 
 void TBatchDialog::closeEvent(QCloseEvent* event) {
+    if (Running() &&
+        QMessageBox::question(this, tr("Stop the Run?"),
+                              tr("Codes are still being made. Stop, keeping the files finished, "
+                                 "and close?")) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     Cancel();
     Join();
     QDialog::closeEvent(event);
@@ -174,11 +113,15 @@ void TBatchDialog::closeEvent(QCloseEvent* event) {
 
 void TBatchDialog::SetListFile(const QString& file) {
     listFile_ = file;
-    listLabel_->setText(tr("%1, or paste &lines below").arg(QDir::toNativeSeparators(file)));
-    UpdatePreview();
+    ui_->listLabel->setText(tr("%1, or paste &lines below").arg(QDir::toNativeSeparators(file)));
+    {
+        const QSignalBlocker quiet(ui_->pasted);
+        ui_->pasted->clear();  // what is made is the file
+    }
+    ListChanged();
 }
 
-void TBatchDialog::SetFolder(const QString& folder) { folder_->setText(folder); }
+void TBatchDialog::SetFolder(const QString& folder) { ui_->folder->setText(folder); }
 
 void TBatchDialog::ChooseList() {
     const QString file = QFileDialog::getOpenFileName(
@@ -189,120 +132,123 @@ void TBatchDialog::ChooseList() {
 
 void TBatchDialog::ChooseFolder() {
     const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Folder for the Codes"), folder_->text());
-    if (!folder.isEmpty()) folder_->setText(folder);
+        QFileDialog::getExistingDirectory(this, tr("Folder for the Codes"), ui_->folder->text());
+    if (!folder.isEmpty()) ui_->folder->setText(folder);
 }
 
-TBatchDialog::ListSource TBatchDialog::Source() const {
+ListSource TBatchDialog::Source() const {
     if (!listFile_.isEmpty()) return {.file = listFile_, .pasted = {}};
-    return {.file = {}, .pasted = pasted_->toPlainText()};
-}
-
-std::unique_ptr<std::istream> TBatchDialog::OpenList(const ListSource& source, ListFormat& format) {
-    if (!source.file.isEmpty()) {
-        format = ListFormatOf(source.file);
-        auto file = std::make_unique<std::ifstream>(
-            std::filesystem::path(source.file.toStdU16String()), std::ios::binary);
-        if (!*file) return nullptr;
-        return file;
-    }
-    format = ListFormat::kLines;
-    if (source.pasted.isEmpty()) return nullptr;
-    return std::make_unique<std::istringstream>(source.pasted.toStdString());
+    return {.file = {}, .pasted = ui_->pasted->toPlainText()};
 }
 
 BatchOptions TBatchDialog::Options() const {
-    return {.format = kFormats[std::max(format_->currentIndex(), 0)].format,
-            .pixelSize = size_->value(),
-            .quietZone = quietZone_->isChecked(),
+    return {.format = kFormats[std::max(ui_->format->currentIndex(), 0)].format,
+            .pixelSize = ui_->size->value(),
+            .quietZone = ui_->quietZone->isChecked(),
             .replace = false,
             .threads = 0};
 }
 
+void TBatchDialog::ListChanged() {
+    // A new list: nothing of the last run is shown any more.
+    if (!Running()) {
+        ui_->progress->setRange(0, 1);
+        ui_->progress->setValue(0);
+        ui_->progress->setTextVisible(false);
+        ui_->status->clear();
+        ui_->manifest->clear();
+        ui_->skipped->clear();
+        summary_ = {};
+    }
+    UpdatePreview();
+}
+
+void TBatchDialog::StopPreview(bool wait) {
+    // Previews told to stop end after the row they are reading; the GUI
+    // thread waits only for those already done, unless the dialog goes.
+    std::erase_if(previews_, [wait](PreviewJob& preview) {
+        preview.stop->store(true);
+        if (!wait && !preview.done->load()) return false;
+        preview.thread.join();
+        return true;
+    });
+}
+
 void TBatchDialog::UpdatePreview() {
-    preview_->setRowCount(0);
-    ListFormat format{};
-    const auto in = OpenList(Source(), format);
-    if (!in) return;
+    StopPreview(false);
+    ui_->preview->setRowCount(0);
+    const ListSource source = Source();
+    ui_->rowCount->setText(source.Empty() ? QString() : tr("Reading the list…"));
+    if (source.Empty()) return;
+    const std::uint64_t generation = ++previewGeneration_;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     const BatchOptions options = Options();
-    CodeListReader list(*in, format);
-    for (int i = 0; i < kPreviewRows; ++i) {
-        const std::optional<CodeRow> row = list.Next();
-        if (!row) break;
-        QString file;
-        QString version;
-        QString size;
-        if (!row->problem.isEmpty()) {
-            version = row->problem;
-        } else if (row->text.isEmpty()) {
-            version = tr("empty text: skipped");
-        } else {
-            file = BaseFileName(row->name, row->text, options.format);
-            const std::string bytes = ToAnsiString(row->text);
-            const ComposeResult composed =
-                TryComposeQrBitmap(bytes.c_str(), static_cast<std::uint32_t>(options.pixelSize));
-            if (composed.bitmap) {
-                const QRcode& symbol = *composed.bitmap->symbol;
-                version = QString::number(symbol.version);
-                const int side =
-                    PictureSide(symbol.width, options.pixelSize, QuietZone(options.quietZone));
-                size = tr("%1 × %1 px").arg(side);
-            } else {
-                file.clear();
-                version = tr("too long: skipped");
-            }
+    const auto post = [this, generation](auto&& call) {
+        Post(this, [this, generation, call] {
+            if (generation == previewGeneration_) call();
+        });
+    };
+    std::thread thread([this, source, options, stop, done, post] {
+        const QString count = PreviewList(source, options, *stop, [&](const auto& rows) {
+            post([this, rows] { ShowPreviewRows(rows); });
+        });
+        if (!stop->load()) {
+            post([this, count] {
+                ui_->rowCount->setText(count);
+                emit PreviewDone();
+            });
         }
-        preview_->insertRow(i);
-        const QStringList cells = {file, row->text, version, size};
-        for (int column = 0; column < cells.size(); ++column) {
-            preview_->setItem(i, column, new QTableWidgetItem(cells[column]));
-        }
+        done->store(true);
+    });
+    previews_.push_back({std::move(thread), stop, done});
+}
+
+void TBatchDialog::ShowPreviewRows(const std::vector<QStringList>& rows) {
+    ui_->preview->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < ui_->preview->rowCount(); ++i) {
+        const QStringList& cells = rows[static_cast<std::size_t>(i)];
+        for (int column = 0; column < cells.size(); ++column)
+            ui_->preview->setItem(i, column, new QTableWidgetItem(cells[column]));
     }
 }
 
 bool TBatchDialog::Start() {
     if (Running()) return false;
     const ListSource source = Source();
-    ListFormat format{};
-    if (!OpenList(source, format)) {
-        status_->setText(tr("Open a list or paste texts first."));
+    if (source.Empty()) {
+        ui_->status->setText(tr("Open a list or paste texts first."));
         return false;
     }
-    const QString folder = QDir::cleanPath(folder_->text());
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        status_->setText(tr("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)));
+    const QString folder = QDir::cleanPath(ui_->folder->text());
+    if (folder.isEmpty()) {
+        ui_->status->setText(tr("Choose a folder for the codes first."));
         return false;
     }
     Join();
-    skipped_->clear();
-    status_->setText(tr("Reading the list…"));
-    progress_->setRange(0, 0);
+    ui_->skipped->clear();
+    ui_->manifest->clear();
+    ui_->status->setText(tr("Reading the list…"));
+    ui_->progress->setTextVisible(true);
+    ui_->progress->setRange(0, 0);
     stop_.store(false);
     finished_ = false;
     SetRunning(true);
     const BatchOptions options = Options();
-    // First the rows are counted, and the names already in the folder.
+    // First the folder is made, the rows counted, and the names already in
+    // the folder.
     thread_ = std::thread([this, source, options, folder] {
-        ListFormat format{};
-        const auto in = OpenList(source, format);
-        std::uint64_t rows = 0;
-        std::uint64_t taken = 0;
-        if (in) {
-            CodeListReader list(*in, format);
-            const QDir dir(folder);
-            while (!stop_.load()) {
-                const std::optional<CodeRow> row = list.Next();
-                if (!row) break;
-                ++rows;
-                if (row->problem.isEmpty() && !row->text.isEmpty() &&
-                    dir.exists(BaseFileName(row->name, row->text, options.format))) {
-                    ++taken;
-                }
+        QString problem;
+        const auto [rows, taken] = CountList(source, folder, options.format, stop_, problem);
+        Post(this, [this, source, rows = rows, taken = taken, problem] {
+            if (problem.isEmpty()) {
+                Prepared(source, rows, taken);
+                return;
             }
-        }
-        QMetaObject::invokeMethod(
-            this, [this, source, rows, taken] { Prepared(source, rows, taken); },
-            Qt::QueuedConnection);
+            BatchSummary failed;
+            failed.error = problem;
+            Finished(failed);
+        });
     });
     return true;
 }
@@ -333,47 +279,27 @@ void TBatchDialog::Prepared(const ListSource& source, std::uint64_t rows, std::u
         options.replace = question.clickedButton() == replace;
     }
     total_ = rows;
-    progress_->setRange(0, static_cast<int>(std::min<std::uint64_t>(rows, INT_MAX)));
-    progress_->setValue(0);
+    ui_->progress->setRange(0, static_cast<int>(std::min<std::uint64_t>(rows, INT_MAX)));
+    ui_->progress->setValue(0);
     clock_.start();
-    run_ = std::make_unique<BatchRun>(QDir::cleanPath(folder_->text()), options);
+    run_ = std::make_unique<BatchRun>(QDir::cleanPath(ui_->folder->text()), options);
     thread_ = std::thread([this, source] {
-        ListFormat format{};
-        const auto in = OpenList(source, format);
-        BatchSummary summary;
-        if (in) {
-            CodeListReader list(*in, format);
-            std::uint64_t done = 0;
-            QElapsedTimer sinceLast;
-            sinceLast.start();
-            QString skipped;
-            summary = run_->Run(list, [&](const BatchRow& row) {
-                ++done;
-                if (!row.Made()) {
-                    skipped += tr("line %1: %2").arg(row.line).arg(row.note) + u'\n';
-                }
-                if (sinceLast.elapsed() >= kProgressEveryMs || !skipped.isEmpty()) {
-                    sinceLast.restart();
-                    QMetaObject::invokeMethod(
-                        this, [this, done, skipped] { Advanced(done, skipped); },
-                        Qt::QueuedConnection);
-                    skipped.clear();
-                }
+        const BatchSummary summary =
+            RunList(source, *run_, [this](std::uint64_t done, const QString& skipped) {
+                Post(this, [this, done, skipped] { Advanced(done, skipped); });
             });
-        }
-        QMetaObject::invokeMethod(
-            this, [this, summary] { Finished(summary); }, Qt::QueuedConnection);
+        Post(this, [this, summary] { Finished(summary); });
     });
 }
 
 void TBatchDialog::Advanced(std::uint64_t done, const QString& skipped) {
-    progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, INT_MAX)));
-    if (!skipped.isEmpty()) skipped_->appendPlainText(skipped.chopped(1));
+    ui_->progress->setValue(static_cast<int>(std::min<std::uint64_t>(done, INT_MAX)));
+    if (!skipped.isEmpty()) ui_->skipped->appendPlainText(skipped.chopped(1));
     const qint64 elapsed = clock_.elapsed();
     if (done > 0 && total_ > done) {
         const auto left =
             static_cast<qint64>(static_cast<double>(elapsed) / done * (total_ - done));
-        status_->setText(tr("About %1 s left").arg((left + 999) / 1000));
+        ui_->status->setText(tr("About %1 s left").arg((left + 999) / 1000));
     }
 }
 
@@ -382,14 +308,26 @@ void TBatchDialog::Finished(const BatchSummary& summary) {
     run_.reset();
     finished_ = true;
     summary_ = summary;
-    progress_->setRange(0, std::max(1, progress_->maximum()));
-    progress_->setValue(
+    ui_->progress->setRange(0, std::max(1, ui_->progress->maximum()));
+    ui_->progress->setValue(
         static_cast<int>(std::min<std::uint64_t>(summary.made + summary.skipped, INT_MAX)));
     QString text = summary.cancelled ? tr("Cancelled: %1 made, %2 skipped.")
                                      : tr("Done: %1 made, %2 skipped.");
     text = text.arg(summary.made).arg(summary.skipped);
+    const int replaced = static_cast<int>(std::min<std::uint64_t>(summary.replaced, INT_MAX));
+    if (replaced > 0) text += u' ' + tr("%n made with characters replaced by '?'.", "", replaced);
     if (!summary.error.isEmpty()) text += u' ' + summary.error;
-    status_->setText(text);
+    ui_->status->setText(summary.started ? text : summary.error);  // no row was tried
+    if (!summary.manifest.isEmpty()) {
+        const QFileInfo manifest(summary.manifest);
+        QString where = tr("Listed in <a href=\"%1\">%2</a>.")
+                            .arg(QUrl::fromLocalFile(manifest.absolutePath()).toString(),
+                                 QDir::toNativeSeparators(summary.manifest).toHtmlEscaped());
+        if (manifest.fileName() != QStringLiteral("codes.csv")) {
+            where += u' ' + tr("An older codes.csv was there, so this one is numbered.");
+        }
+        ui_->manifest->setText(where);
+    }
     SetRunning(false);
     emit RunFinished();
 }
@@ -412,107 +350,46 @@ void TBatchDialog::SetRunning(bool running) {
 }
 
 void TBatchDialog::PrintLabels() {
+    if (Running()) return;
     const ListSource source = Source();
-    ListFormat format{};
-    if (!OpenList(source, format)) {
-        status_->setText(tr("Open a list or paste texts first."));
+    if (source.Empty()) {
+        ui_->status->setText(tr("Open a list or paste texts first."));
         return;
     }
-
-    // How the labels are laid out.
-    QDialog ask(this);
-    ask.setWindowTitle(tr("Label Sheets"));
-    auto* const form = new QFormLayout(&ask);
-    auto* const paper = new QComboBox;
-    const QPageSize::PageSizeId papers[] = {QPageSize::A4, QPageSize::Letter, QPageSize::A5,
-                                            QPageSize::Legal};
-    for (const auto id : papers) paper->addItem(QPageSize::name(id));
-    form->addRow(tr("&Paper:"), paper);
-    auto* const byGrid = new QRadioButton(tr("&Grid of columns × rows"));
-    auto* const columns = new QSpinBox;
-    auto* const rows = new QSpinBox;
-    columns->setRange(1, 20);
-    columns->setValue(3);
-    rows->setRange(1, 30);
-    rows->setValue(8);
-    auto* const gridRow = new QHBoxLayout;
-    gridRow->addWidget(columns);
-    gridRow->addWidget(new QLabel(QStringLiteral("×")));
-    gridRow->addWidget(rows);
-    form->addRow(byGrid, gridRow);
-    auto* const bySize = new QRadioButton(tr("&Labels of width × height, gap (mm)"));
-    const auto millimetres = [](double value) {
-        auto* const box = new QDoubleSpinBox;
-        box->setRange(0, 300);
-        box->setDecimals(1);
-        box->setValue(value);
-        return box;
-    };
-    QDoubleSpinBox* const width = millimetres(50);
-    QDoubleSpinBox* const height = millimetres(50);
-    QDoubleSpinBox* const gap = millimetres(3);
-    auto* const sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(width);
-    sizeRow->addWidget(new QLabel(QStringLiteral("×")));
-    sizeRow->addWidget(height);
-    sizeRow->addWidget(gap);
-    form->addRow(bySize, sizeRow);
-    byGrid->setChecked(true);
-    auto* const caption = new QComboBox;
-    caption->addItems({tr("The text"), tr("The name, else the text")});
-    form->addRow(tr("&Under each code:"), caption);
-    auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
-    if (ask.exec() != QDialog::Accepted) return;
-
-    SheetOptions options;
-    options.paper = papers[std::max(paper->currentIndex(), 0)];
-    options.columns = columns->value();
-    options.rows = rows->value();
-    if (bySize->isChecked()) {
-        options.labelMm = QSizeF(width->value(), height->value());
-        options.gapMm = gap->value();
-    }
-    options.pixelSize = size_->value();
-    const bool byName = caption->currentIndex() == 1;
-
-    // Where: the print dialog, which with no printer prints to a PDF file.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("qr-labels.pdf"));
-    printer.setPageSize(QPageSize(options.paper));
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        PrintToPdf(printer, QDir(DocumentsFolder()).filePath(QStringLiteral("qr-labels.pdf")));
-    }
-    QPrintDialog where(&printer, this);
-    where.setWindowTitle(tr("Print Label Sheets"));
-    if (where.exec() != QDialog::Accepted) return;
-
-    const auto in = OpenList(source, format);
-    if (!in) return;
-    CodeListReader list(*in, format);
-    std::uint64_t skipped = 0;
-    const auto next = [&]() -> std::optional<Label> {
-        while (const std::optional<CodeRow> row = list.Next()) {
-            if (row->problem.isEmpty() && !row->text.isEmpty()) {
-                if (auto modules = EncodeQrModules(ToAnsiString(row->text).c_str())) {
-                    return Label{std::move(*modules),
-                                 byName && !row->name.isEmpty() ? row->name : row->text};
-                }
-            }
-            ++skipped;
+    std::optional<LabelPrintChoice> choice = AskForLabels(this, ui_->size->value());
+    if (!choice) return;
+    printer_ = std::move(choice->printer);
+    ui_->manifest->clear();
+    ui_->status->setText(tr("Laying out the labels…"));
+    stop_.store(false);
+    finished_ = false;
+    SetRunning(true);
+    thread_ = std::thread([this, source, options = choice->options, byName = choice->byName] {
+        PrintedLabels printed;
+        QString error;
+        try {
+            printed = PrintLabelSheets(
+                *printer_, options, [&] { return LabelRowsOf(source, byName); }, stop_);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
         }
-        return std::nullopt;
-    };
-    const PrintedSheets printed =
-        printer.outputFileName().isEmpty()
-            ? PrintLabelSheets(printer, options, next)
-            : PrintLabelSheetsToPdf(printer.outputFileName(), printer.resolution(), options, next);
-    const double mm = printed.mostDots * 25.4 / printer.resolution();
-    status_->setText(tr("Printed %1 labels on %2 pages, %3 mm per module; %4 rows skipped.")
-                         .arg(printed.labels)
-                         .arg(printed.pages)
-                         .arg(mm, 0, 'f', 2)
-                         .arg(skipped));
+        const int dpi = printer_->resolution();
+        Post(this, [this, printed, dpi, error] { LabelsPrinted(printed, dpi, error); });
+    });
 }
+
+void TBatchDialog::LabelsPrinted(const PrintedLabels& printed, int dpi, const QString& error) {
+    Join();
+    printer_.reset();
+    finished_ = true;
+    ui_->status->setText(error.isEmpty() ? PrintedLabelsText(printed, dpi) : error);
+    SetRunning(false);
+    emit LabelsDone();
+}
+
+QTableWidget* TBatchDialog::Preview() const { return ui_->preview; }
+QLabel* TBatchDialog::RowCount() const { return ui_->rowCount; }
+QPlainTextEdit* TBatchDialog::Skipped() const { return ui_->skipped; }
+QProgressBar* TBatchDialog::Progress() const { return ui_->progress; }
+QLabel* TBatchDialog::Status() const { return ui_->status; }
+QLabel* TBatchDialog::Manifest() const { return ui_->manifest; }

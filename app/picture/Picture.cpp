@@ -166,14 +166,3 @@ QByteArray BmpFileOf(const QrBitmap& bitmap) {
     }
     return file;
 }
-
-PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {
-    const int side = modules + 2 * kQuietZoneModules;
-    const int wanted = std::max(1, static_cast<int>(std::lround(pixelSize * dpi / 96.0)));
-    // Centred, the code leaves as much room above it as the text takes below.
-    const int fits = std::min(area.width() / side, (area.height() - 2 * textHeight) / side);
-    const int dots = std::max(1, std::min(wanted, fits));
-    const int length = side * dots;
-    const QRect code((area.width() - length) / 2, (area.height() - length) / 2, length, length);
-    return {dots, code, QRect(0, code.bottom() + 1, area.width(), textHeight)};
-}

@@ -108,14 +108,3 @@ inline QByteArray PictureFile(const PictureRecord& picture, PictureType type, bo
 // The BMP file `bitmap` holds, its pieces joined: the bytes delivering it
 // writes.
 QByteArray BmpFileOf(const QrBitmap& bitmap);
-
-// Where the code and its text go on a printable area of `area` dots at `dpi`
-// dots per inch, for a symbol of `modules` modules per side drawn at
-// `pixelSize` pixels per module, with `textHeight` dots under it for the text.
-struct PrintLayout {
-    int dotsPerModule;  // pixelSize / 96 inch in whole dots; when the code does
-                        // not fit, the most whole dots that fit; at least 1
-    QRect code;         // the symbol and its quiet zone, centred in the area
-    QRect text;         // the line under the code, as wide as the area
-};
-PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight);

@@ -222,20 +222,59 @@
 <context>
     <name>LabelSheet</name>
     <message>
-        <source>The labels do not fit on the paper</source>
-        <translation>라벨이 용지에 맞지 않습니다</translation>
+        <source>A4, 3 × 8 labels of 63.5 × 33.9 mm</source>
+        <translation>A4, 63.5 × 33.9 mm 라벨 3 × 8</translation>
     </message>
     <message>
-        <source>Could not print to %1: %2</source>
-        <translation>%1에 인쇄할 수 없습니다: %2</translation>
+        <source>A4, 3 × 7 labels of 63.5 × 38.1 mm</source>
+        <translation>A4, 63.5 × 38.1 mm 라벨 3 × 7</translation>
     </message>
     <message>
-        <source>Could not print on %1</source>
-        <translation>%1에 인쇄할 수 없습니다</translation>
+        <source>Letter, 3 × 10 labels of 2⅝ × 1 inch</source>
+        <translation>Letter, 2⅝ × 1인치 라벨 3 × 10</translation>
     </message>
     <message>
-        <source>The page could not be started</source>
-        <translation>페이지를 시작할 수 없습니다</translation>
+        <source>The margins leave no room on the paper.</source>
+        <translation>여백 때문에 용지에 남는 공간이 없습니다.</translation>
+    </message>
+    <message>
+        <source>A grid has 1 to %1 columns and rows.</source>
+        <translation>격자는 1~%1개의 열과 행을 가집니다.</translation>
+    </message>
+    <message>
+        <source>The labels have no size.</source>
+        <translation>라벨의 크기가 없습니다.</translation>
+    </message>
+    <message>
+        <source>The pitch, from one label to the next, is less than the label: the labels would overlap.</source>
+        <translation>한 라벨에서 다음 라벨까지의 간격이 라벨보다 작습니다: 라벨이 겹칩니다.</translation>
+    </message>
+    <message>
+        <source>The labels do not fit on the paper.</source>
+        <translation>라벨이 용지에 맞지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Line %1: its code would print at %2 mm a module on these labels, too small to be read (at least %3 mm and %4 printer dots are needed). Choose larger labels or a shorter text; nothing was printed.</source>
+        <translation>%1행: 이 라벨에서는 코드가 모듈당 %2 mm로 인쇄되어 너무 작아 읽을 수 없습니다(최소 %3 mm, 프린터 점 %4개가 필요합니다). 더 큰 라벨이나 더 짧은 텍스트를 선택하십시오. 아무것도 인쇄하지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>No row of the list gives a label: nothing was printed.</source>
+        <translation>목록에 라벨이 될 행이 없습니다: 아무것도 인쇄하지 않았습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>ListSource</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>그런 파일이나 디렉터리가 없습니다</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>읽을 수 없습니다</translation>
     </message>
 </context>
 <context>
@@ -485,40 +524,44 @@
         <translation>완료: %1개 만듦, %2개 건너뜀.</translation>
     </message>
     <message>
-        <source>Label Sheets</source>
-        <translation>라벨 용지</translation>
+        <source>Stop the Run?</source>
+        <translation>작업을 멈추시겠습니까?</translation>
     </message>
     <message>
-        <source>&amp;Paper:</source>
-        <translation>용지(&amp;P):</translation>
+        <source>Codes are still being made. Stop, keeping the files finished, and close?</source>
+        <translation>아직 코드를 만드는 중입니다. 완성된 파일은 남기고 멈춘 뒤 닫으시겠습니까?</translation>
     </message>
     <message>
-        <source>&amp;Grid of columns × rows</source>
-        <translation>열 × 행 격자(&amp;G)</translation>
+        <source>Choose a folder for the codes first.</source>
+        <translation>먼저 코드를 저장할 폴더를 선택하십시오.</translation>
     </message>
     <message>
-        <source>&amp;Labels of width × height, gap (mm)</source>
-        <translation>너비 × 높이, 간격의 라벨 (mm)(&amp;L)</translation>
+        <source>Listed in &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;.</source>
+        <translation>목록: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;.</translation>
     </message>
     <message>
-        <source>The text</source>
-        <translation>텍스트</translation>
+        <source>An older codes.csv was there, so this one is numbered.</source>
+        <translation>이전 codes.csv가 있어서 이 파일에는 번호를 붙였습니다.</translation>
     </message>
     <message>
-        <source>The name, else the text</source>
-        <translation>이름, 없으면 텍스트</translation>
+        <source>Laying out the labels…</source>
+        <translation>라벨을 배치하는 중…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s)</source>
+        <translation>
+            <numerusform>%n행</numerusform>
+        </translation>
     </message>
     <message>
-        <source>&amp;Under each code:</source>
-        <translation>각 코드 아래(&amp;U):</translation>
+        <source>The list could not be read: %1</source>
+        <translation>목록을 읽을 수 없습니다: %1</translation>
     </message>
-    <message>
-        <source>Print Label Sheets</source>
-        <translation>라벨 용지 인쇄</translation>
-    </message>
-    <message>
-        <source>Printed %1 labels on %2 pages, %3 mm per module; %4 rows skipped.</source>
-        <translation>라벨 %1개를 %2쪽에 인쇄했습니다. 모듈당 %3mm, 건너뛴 행 %4개.</translation>
+    <message numerus="yes">
+        <source>%n made with characters replaced by &apos;?&apos;.</source>
+        <translation>
+            <numerusform>%n개는 문자를 &apos;?&apos;로 바꾸어 만듦.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -929,6 +972,119 @@
         <source>The picture is larger than the window: a smaller pixel size shows all of it; Save and Copy give the whole picture</source>
         <extracomment>What the sign tells, also to a screen reader</extracomment>
         <translation>그림이 창보다 큽니다: 더 작은 픽셀 크기를 고르면 전부 보이고, 저장과 복사는 그림 전체를 줍니다</translation>
+    </message>
+</context>
+<context>
+    <name>TLabelSheetDialog</name>
+    <message>
+        <source>Label Sheets</source>
+        <translation>라벨 용지</translation>
+    </message>
+    <message>
+        <source>&amp;Sheet:</source>
+        <translation>용지 종류(&amp;S):</translation>
+    </message>
+    <message>
+        <source>&amp;Paper:</source>
+        <translation>용지(&amp;P):</translation>
+    </message>
+    <message>
+        <source>&amp;Grid of columns × rows</source>
+        <translation>열 × 행 격자(&amp;G)</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>열</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>행</translation>
+    </message>
+    <message>
+        <source>&amp;Labels of width × height</source>
+        <translation>너비 × 높이의 라벨(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Label width</source>
+        <translation>라벨 너비</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>Label height</source>
+        <translation>라벨 높이</translation>
+    </message>
+    <message>
+        <source>P&amp;itch across × down:</source>
+        <translation>가로 × 세로 간격(&amp;I):</translation>
+    </message>
+    <message>
+        <source>Pitch across</source>
+        <translation>가로 간격</translation>
+    </message>
+    <message>
+        <source>Pitch down</source>
+        <translation>세로 간격</translation>
+    </message>
+    <message>
+        <source>&amp;Margins left × top:</source>
+        <translation>왼쪽 × 위쪽 여백(&amp;M):</translation>
+    </message>
+    <message>
+        <source>Left margin</source>
+        <translation>왼쪽 여백</translation>
+    </message>
+    <message>
+        <source>Top margin</source>
+        <translation>위쪽 여백</translation>
+    </message>
+    <message>
+        <source>&amp;Under each code:</source>
+        <translation>각 코드 아래(&amp;U):</translation>
+    </message>
+    <message>
+        <source>Of my own measurements</source>
+        <translation>직접 지정한 치수</translation>
+    </message>
+    <message>
+        <source>The text</source>
+        <translation>텍스트</translation>
+    </message>
+    <message>
+        <source>The name, else the text</source>
+        <translation>이름, 없으면 텍스트</translation>
+    </message>
+    <message>
+        <source>Print Label Sheets</source>
+        <translation>라벨 용지 인쇄</translation>
+    </message>
+    <message>
+        <source>Cancelled: no labels were printed.</source>
+        <translation>취소됨: 라벨을 인쇄하지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>%1 %2, at %3 mm a module or more; %4.</source>
+        <translation>%2 %1, 모듈당 %3 mm 이상; %4.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Printed %n label(s)</source>
+        <translation>
+            <numerusform>라벨 %n개 인쇄</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>on %n page(s)</source>
+        <translation>
+            <numerusform>%n쪽에</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) skipped</source>
+        <translation>
+            <numerusform>%n행 건너뜀</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -877,6 +877,40 @@ batch_dialog)
     ! find "$codes" -name '.*' | grep -q . || fail "a temporary file was left"
     cmp -s "$output" "$work/before.bmp" || fail "the batch rewrote the output file"
     ;;
+label_sheets)
+    # Label sheets from the keyboard: two lines typed into the list dialog,
+    # Alt+R, a stock sheet chosen with the arrow keys, Return, and Return in
+    # the print dialog, which with no printer writes qr-labels.pdf to home.
+    needs pdfinfo pdftotext pdftoppm
+    mkdir -p "$home/temp"
+    unset XDG_CONFIG_HOME
+    start_qrbmp
+    find_window
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+l
+    wait_for_dialog '^Make Codes from a List$'
+    sleep 0.5
+    xdotool type --delay 10 'north label'
+    xdotool key Return
+    xdotool type --delay 10 'south label'
+    xdotool key alt+r
+    wait_for_dialog '^Label Sheets$'
+    xdotool key Down Down Return  # the sheet: A4, 3 x 7 labels of 63.5 x 38.1 mm
+    wait_for_dialog '^Print Label Sheets$'
+    xdotool key Return
+    pdf="$home/qr-labels.pdf"
+    eventually grep -q '%%EOF' "$pdf" 2>/dev/null || fail "no whole PDF of labels"
+    [ "$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')" = 1 ] || fail "not one page"
+    text=$(pdftotext "$pdf" - | tr -s '\n' ' ')
+    [[ "$text" == *"north label"*"south label"* ]] || fail "the captions are not '$text'"
+    pdftoppm -r 300 -png -singlefile "$pdf" "$work/sheet"
+    case "$("$qrdecode" "$work/sheet.png")" in
+        'north label' | 'south label') ;;
+        *) fail "the sheet does not read as a label" ;;
+    esac
+    # The sheet chosen is remembered for the next time.
+    grep -q '^sheet=2$' "$home/.config/qrbmp/qrbmp.conf" || fail "the sheet was not remembered"
+    ;;
 close_after_error_box)
     # A close of the window ends the program at once, with status 0, however
     # it meets an error box: while the box is still up (Qt drops the window
