@@ -153,20 +153,6 @@ QByteArray PictureFile(const QrModules& modules, int pixelSize, const QByteArray
     return Bytes(PictureBmp(modules, pixelSize, border));
 }
 
-QByteArray BmpFileOf(const QrBitmap& bitmap) {
-    const auto pieces = bitmap.FilePieces();
-    qsizetype size = 0;
-    for (const auto piece : pieces) size += static_cast<qsizetype>(piece.size());
-    QByteArray file(size, Qt::Uninitialized);
-    char* at = file.data();
-    for (const auto piece : pieces) {
-        if (piece.empty()) continue;  // a pixel array of 0 bytes may be null
-        std::memcpy(at, piece.data(), piece.size());
-        at += piece.size();
-    }
-    return file;
-}
-
 PrintLayout LayOutPrint(int modules, int pixelSize, int dpi, QSize area, int textHeight) {
     const int side = modules + 2 * kQuietZoneModules;
     const int wanted = std::max(1, static_cast<int>(std::lround(pixelSize * dpi / 96.0)));
