@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "Exception.h"
 #include "FileReplacement.h"
 #include "PictureNames.h"

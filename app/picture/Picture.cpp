@@ -73,7 +73,8 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
     if (image.isNull()) return {};  // no memory for it
     const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(static_cast<std::uint64_t>(side)));
     for (int y = 0; y < side; ++y) {
-        std::memcpy(image.scanLine(y), bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
+        std::memcpy(image.scanLine(y),
+                    bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
                     3 * static_cast<std::size_t>(side));
     }
     return image;
