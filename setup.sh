@@ -49,6 +49,8 @@ packages=(
   btrfs-progs e2fsprogs mount
   # checking the desktop files, making the Debian package and checking it
   desktop-file-utils appstream dpkg-dev lintian
+  # checking that the sources are formatted as .clang-format says
+  clang-format
 )
 if [ "$target" = windows ]; then
   packages+=(

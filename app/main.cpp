@@ -1,5 +1,5 @@
-#include "BatchCommand.h"
 #include "Main.h"
+#include "BatchCommand.h"
 #include "Forms.h"
 #include "Program.h"
 

@@ -47,9 +47,8 @@ void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
 // is filled white, filler included, its runs of dark modules (bit 0 set) are
 // blackened, and the row is copied to the P - 1 pixel rows below it, so that
 // each dark module is a P x P black block.
-void DrawModules(std::span<const unsigned char> modules, std::uint32_t width,
-                 std::uint32_t margin, std::uint32_t pixelSize, const Geometry& g,
-                 std::span<std::uint8_t> pixels) {
+void DrawModules(std::span<const unsigned char> modules, std::uint32_t width, std::uint32_t margin,
+                 std::uint32_t pixelSize, const Geometry& g, std::span<std::uint8_t> pixels) {
     if (pixelSize == 0) return;
     const std::size_t blockBytes = std::size_t{kBytesPerPixel} * pixelSize;
     const std::size_t marginBytes = blockBytes * margin;

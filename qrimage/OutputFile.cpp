@@ -63,7 +63,7 @@ FileDescriptor OpenLocked(const std::string& path) {
     if (path.empty()) return FileDescriptor(-1);
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (file.get() < 0) return file;
-    struct flock whole {};
+    struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;  // from offset 0, l_len 0: to the end, however long
     const bool locked =
@@ -78,7 +78,7 @@ FileDescriptor OpenLocked(const std::string& path) {
 // and their undoing.
 void IgnoreWriteSignals() {
     static const bool ignored = [] {
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         return sigaction(SIGPIPE, &ignore, nullptr) == 0 &&
@@ -154,7 +154,7 @@ bool CopyOnWriteHasRoom(int fd, dev_t device, off_t size) {
     };
     static std::optional<KnownDevice> known;
     if (known && known->device == device && !known->copyOnWrite) return true;
-    struct statfs fs {};
+    struct statfs fs = {};
     if (fstatfs(fd, &fs) != 0) return false;
     const bool copyOnWrite = std::ranges::find(kCopyOnWrite, fs.f_type) != std::end(kCopyOnWrite);
     known = KnownDevice{device, copyOnWrite};
@@ -217,7 +217,7 @@ void WriteWholeFile(const std::string& path,
                         [](std::size_t total, std::span<const std::uint8_t> piece) {
                             return total + piece.size();
                         }));
-    struct stat status {};
+    struct stat status = {};
     if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
     // Devices and pipes take the bytes as they come.
     const bool written = S_ISREG(status.st_mode) ? Rewrite(file.get(), status, size, pieces)

@@ -28,6 +28,7 @@
 
 #include "BatchDialog.h"
 #include "BatchRun.h"
+#include "CannotRun.h"
 #include "ChildProcess.h"
 #include "CodeIntake.h"
 #include "CodeList.h"
@@ -115,8 +116,7 @@ TEST_F(KoreanTest, ErrorBoxTitleIsKoreanAndTheStopMessagesStay) {
 // dialog and the question whether to replace a file, in a real save.
 TEST_F(KoreanTest, QtsOwnDialogsAreKorean) {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ko.qm")) {
-        if (qEnvironmentVariableIsSet("CI")) FAIL() << "Qt's Korean catalogue is not installed";
-        GTEST_SKIP() << "Qt's Korean catalogue is not installed (qt6-translations-l10n)";
+        CANNOT_RUN_HERE("Qt's Korean catalogue is not installed (qt6-translations-l10n)");
     }
     Show();
     const QString file = QString::fromStdString((home_ / "saved.png").string());

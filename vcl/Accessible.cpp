@@ -1,9 +1,9 @@
 #include "Accessible.h"
 
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -18,7 +18,8 @@ public:
         : QAccessibleWidget(image, QAccessible::Graphic), image_(image) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ImageInterface) return static_cast<QAccessibleImageInterface*>(this);
+        if (type == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -62,7 +63,8 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -131,7 +133,9 @@ public:
     }
 
 private:
-    QString Value() const { return box_->isEditable() ? box_->lineEdit()->text() : box_->currentText(); }
+    QString Value() const {
+        return box_->isEditable() ? box_->lineEdit()->text() : box_->currentText();
+    }
     QVariant ItemNumber(int index) const {
         bool number = false;
         const int value = box_->itemText(index).toInt(&number);
@@ -147,8 +151,8 @@ private:
     }
     void SelectCurrent() const {
         QAbstractItemView* const list = box_->view();
-        const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(),
-                                                         box_->rootModelIndex());
+        const QModelIndex current =
+            box_->model()->index(box_->currentIndex(), box_->modelColumn(), box_->rootModelIndex());
         // Selected, not made the list's current item: a hidden list's current
         // item would be reported as having the focus. (From Qt 6.5 the box
         // itself makes its item the list's current one; the popup makes it

@@ -263,9 +263,9 @@ int RunCommandLine(int argc, char** argv) {
 
     const std::string shownList = a.list.toLocal8Bit().toStdString();
     const std::string shownFolder = a.output.toLocal8Bit().toStdString();
-    ListInput input(a.list == "-" ? std::filesystem::path("-")
-                                  : std::filesystem::path(a.list.toStdU16String()),
-                    InputCancelled());
+    ListInput input(
+        a.list == "-" ? std::filesystem::path("-") : std::filesystem::path(a.list.toStdU16String()),
+        InputCancelled());
     if (a.list == "-" && inputClosed) {
         return Failed(std::string("cannot read standard input: ") + std::strerror(EBADF));
     }

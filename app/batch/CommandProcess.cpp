@@ -14,18 +14,18 @@ constexpr std::array kCancelling = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 struct CancelSignals::Saved {
     std::array<struct sigaction, kCancelling.size()> cancelling{};
-    struct sigaction fileSize {};
+    struct sigaction fileSize = {};
 };
 
 CancelSignals::CancelSignals(Handler handler) : saved_(std::make_unique<Saved>()) {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a wait for input sees the signal
     for (std::size_t i = 0; i < kCancelling.size(); ++i) {
         sigaction(kCancelling[i], &action, &saved_->cancelling[i]);
     }
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &saved_->fileSize);

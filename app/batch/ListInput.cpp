@@ -66,7 +66,7 @@ ListInput::ListInput(const std::filesystem::path& path, const std::atomic<bool>&
             error_ = std::strerror(errno);
             return;
         }
-        struct stat status {};
+        struct stat status = {};
         if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
             error_ = std::strerror(EISDIR);
             close(fd);

@@ -7,8 +7,7 @@
 #include <iostream>
 #include <system_error>
 
-ListInput::ListInput(const std::filesystem::path& path,
-                     const std::atomic<bool>& /*cancelled*/) {
+ListInput::ListInput(const std::filesystem::path& path, const std::atomic<bool>& /*cancelled*/) {
     if (path == "-") {
         if (std::cin.rdbuf() == nullptr) {
             error_ = std::strerror(EBADF);

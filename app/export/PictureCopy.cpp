@@ -85,10 +85,9 @@ std::unique_ptr<QMimeData> PictureMimeData(const PictureRecord& picture, bool qu
         png = PictureFile(picture, PictureType::Png, quietZone);
         bmp = PictureFile(picture, PictureType::Bmp, quietZone);
     } catch (const std::bad_alloc&) {
-        throw Exception(
-            QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")
-                .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))
-                .toStdString());
+        throw Exception(QCoreApplication::translate("PictureCopy", "Could not copy the picture: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))
+                            .toStdString());
     }
     data->setData("image/bmp", bmp);
     data->setData(kPng, png);

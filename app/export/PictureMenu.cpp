@@ -112,11 +112,11 @@ void TPictureMenu::CopyText() {
     Copied(tr("Text copied"));
 }
 
-void TPictureMenu::Copied(const QString& what) {
-    ShowNotice(image_, what);
-}
+void TPictureMenu::Copied(const QString& what) { ShowNotice(image_, what); }
 
-void TPictureMenu::SavePicture() { ::SavePicture(window_, tr("Save Picture As"), *picture_, false); }
+void TPictureMenu::SavePicture() {
+    ::SavePicture(window_, tr("Save Picture As"), *picture_, false);
+}
 
 void TPictureMenu::SavePictureWithQuietZone() {
     ::SavePicture(window_, tr("Save Picture with Quiet Zone As"), *picture_, true);

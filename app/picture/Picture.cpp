@@ -73,7 +73,8 @@ QImage PictureImage(const QrModules& modules, int pixelSize, int quietZone) {
     if (image.isNull()) return {};  // no memory for it
     const auto rowBytes = static_cast<std::size_t>(BmpRowBytes(static_cast<std::uint64_t>(side)));
     for (int y = 0; y < side; ++y) {
-        std::memcpy(image.scanLine(y), bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
+        std::memcpy(image.scanLine(y),
+                    bmp.data() + kBmpHeadersSize + rowBytes * static_cast<std::size_t>(y),
                     3 * static_cast<std::size_t>(side));
     }
     return image;
@@ -151,18 +152,4 @@ QByteArray PictureFile(const QrModules& modules, int pixelSize, const QByteArray
     if (type == PictureType::Svg) return PictureSvg(modules, pixelSize, border);
     if (!quietZone) return bmp;
     return Bytes(PictureBmp(modules, pixelSize, border));
-}
-
-QByteArray BmpFileOf(const QrBitmap& bitmap) {
-    const auto pieces = bitmap.FilePieces();
-    qsizetype size = 0;
-    for (const auto piece : pieces) size += static_cast<qsizetype>(piece.size());
-    QByteArray file(size, Qt::Uninitialized);
-    char* at = file.data();
-    for (const auto piece : pieces) {
-        if (piece.empty()) continue;  // a pixel array of 0 bytes may be null
-        std::memcpy(at, piece.data(), piece.size());
-        at += piece.size();
-    }
-    return file;
 }

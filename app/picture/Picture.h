@@ -20,8 +20,6 @@
 
 #include "QrModules.h"
 
-struct QrBitmap;
-
 // The white border readers expect around a QR Code, in modules.
 inline constexpr int kQuietZoneModules = 4;
 
@@ -104,7 +102,3 @@ QByteArray PictureFile(const QrModules& modules, int pixelSize, const QByteArray
 inline QByteArray PictureFile(const PictureRecord& picture, PictureType type, bool quietZone) {
     return PictureFile(picture.modules, picture.pixelSize, picture.bmp, type, quietZone);
 }
-
-// The BMP file `bitmap` holds, its pieces joined: the bytes delivering it
-// writes.
-QByteArray BmpFileOf(const QrBitmap& bitmap);

@@ -159,7 +159,7 @@ void KeepExtendedAttributes(int folder, const std::string& name, const struct st
         from.Reset(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         viaProc = "/proc/self/fd/" + std::to_string(from.get());
     }
-    struct stat now {};
+    struct stat now = {};
     if (from.get() < 0 || fstat(from.get(), &now) != 0 || now.st_ino != old.st_ino ||
         now.st_dev != old.st_dev) {
         return;
@@ -201,7 +201,7 @@ void KeepAttributes(int folder, const std::string& name, const struct stat& old,
     // Set-user and set-group bits only go with the owner and group they
     // were given for.
     mode_t mode = old.st_mode & 07777;
-    struct stat now {};
+    struct stat now = {};
     if (fstat(to, &now) != 0 || now.st_uid != old.st_uid) mode &= ~S_ISUID;
     if (fstat(to, &now) != 0 || now.st_gid != old.st_gid) mode &= ~S_ISGID;
     fchmod(to, mode);
@@ -268,7 +268,7 @@ Placement OutputFolder::Place(const std::string& name,
             // file. Something may come or go meanwhile: looked at again.
             bool synced = false;
             for (int look = 0; look < 8; ++look) {
-                struct stat old {};
+                struct stat old = {};
                 const bool exists =
                     fstatat(descriptor_, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
                 if (!exists && errno != ENOENT) return Failed(SystemReason(errno));

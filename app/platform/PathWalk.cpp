@@ -31,7 +31,7 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // the kernel's fs.protected_symlinks rule allows: in a sticky folder anyone
 // may write, only a link of the user's own or of the folder's owner.
 std::string MayFollow(int folder, const struct stat& link) {
-    struct stat folderStatus {};
+    struct stat folderStatus = {};
     if (fstat(folder, &folderStatus) != 0) return SystemReason(errno);
     const bool shared =
         (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
@@ -70,7 +70,7 @@ std::string Resolve(const std::string& path, PathTo what, Resolved& out) {
             continue;
         }
         if (name.size() > NAME_MAX) return SystemReason(ENAMETOOLONG);
-        struct stat status {};
+        struct stat status = {};
         if (fstatat(out.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && last) {
                 out.name = std::move(name);

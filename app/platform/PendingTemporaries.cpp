@@ -38,10 +38,10 @@ void RemoveTemporariesOnEndingSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (const int signal : kEndingSignals) {
-            struct sigaction previous {};
+            struct sigaction previous = {};
             sigaction(signal, nullptr, &previous);
             if (previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO) != 0) continue;
-            struct sigaction handler {};
+            struct sigaction handler = {};
             handler.sa_handler = RemoveTemporariesAndEnd;
             sigemptyset(&handler.sa_mask);
             for (const int other : kEndingSignals) sigaddset(&handler.sa_mask, other);

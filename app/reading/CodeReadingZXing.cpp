@@ -69,4 +69,3 @@ extern "C" Q_DECL_EXPORT void QrbmpReadQrCodes(const QImage& image, CodeReading&
         }
     }
 }
-

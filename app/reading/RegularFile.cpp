@@ -28,7 +28,7 @@ private:
 };
 
 bool OnProcOrSys(int fd) {
-    struct statfs system {};
+    struct statfs system = {};
     if (fstatfs(fd, &system) != 0) return false;
     return system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC;
 }
@@ -37,13 +37,13 @@ bool OnProcOrSys(int fd) {
 
 RegularFileRead ReadRegularFile(const QString& file, qint64 most) {
     const QByteArray path = QFile::encodeName(file);
-    struct stat named {};
+    struct stat named = {};
     if (::stat(path.constData(), &named) != 0) return {};
     if (!S_ISREG(named.st_mode)) return {RegularFileRead::NotRegular, {}};
     // Not waiting for a writer, should it be a FIFO by now.
     const Descriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) return {};
-    struct stat opened {};
+    struct stat opened = {};
     if (::fstat(fd.get(), &opened) != 0) return {};
     if (!S_ISREG(opened.st_mode) || OnProcOrSys(fd.get())) return {RegularFileRead::NotRegular, {}};
     if (opened.st_size > most) return {};

@@ -53,9 +53,10 @@ fail() {
     exit 1
 }
 
-# Polls `$@` every 50 ms for up to 10 s.
+# Polls `$@` every 50 ms for up to 30 s: what a case waits for comes in
+# well under a second on an idle machine, and in several on two busy cores.
 eventually() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         "$@" && return 0
         sleep 0.05
     done
@@ -70,11 +71,16 @@ soon() {
     return 1
 }
 
+# The X server. -noreset: an X server resets once its last client has gone
+# and refuses connections meanwhile, so that a program or an xdotool started
+# just after another ended ("Can't open display") would fail on a loaded
+# machine. The case starts once a client has had the server's answer.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     eventually test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -n 1 "$work/display")"
+    eventually "$xtool" connect 2>/dev/null || fail "cannot connect to Xvfb on $DISPLAY: $(cat "$work/xvfb.log")"
 }
 
 home="$work/home"
@@ -101,7 +107,7 @@ wait_for_exit() {
 }
 
 find_window() {
-    window=$(timeout 10 xdotool search --sync --name '^QR Code$' | head -n 1) || true
+    window=$(timeout 30 xdotool search --sync --name '^QR Code$' | head -n 1) || true
     [ -n "$window" ] || fail "no window titled 'QR Code'"
 }
 
@@ -253,6 +259,18 @@ png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(rows[0])
 png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
 open(file, "wb").write(png)
 PYTHON
+}
+
+# Presses Enter until the file holds the picture of `$1`, for up to 30 s. A
+# paste or a drop fills the text field once its reading, on a thread of its
+# own, is done: on a loaded machine that may take longer than any fixed wait,
+# and an Enter before it only makes the last picture again.
+enter_until_decodes() {
+    for _ in $(seq 15); do
+        xdotool key Return
+        soon decodes_to "$1" && return 0
+    done
+    return 1
 }
 
 start_x
@@ -521,8 +539,7 @@ paste_code)
     xdotool key --clearmodifiers ctrl+v
     sleep 1
     cmp -s "$output" "$work/before.bmp" || fail "reading the code in made a picture"
-    xdotool key Return
-    eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    enter_until_decodes "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
 libraries_on_demand)
     # The program as installed starts with neither the decoder nor the print
@@ -545,9 +562,7 @@ libraries_on_demand)
     xdotool key --clearmodifiers ctrl+v
     module_loaded() { loaded qrbmp-zxing | grep -q "^$work/prefix/lib/\(.*/\)\?qrbmp/modules/qrbmp-zxing.so$"; }
     eventually module_loaded || fail "the decoder module was not loaded from the installed folder: $(loaded zxing)"
-    sleep 1
-    xdotool key Return
-    eventually decodes_to "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    enter_until_decodes "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
 wayland_paste_code)
     # The same on Wayland: a picture that wl-copy offers, pasted with Ctrl+V.
@@ -590,15 +605,12 @@ drop_code)
     sleep 1
     cmp -s "$output" "$work/before.bmp" || fail "the drop made a picture"
     xdotool windowfocus --sync "$window"
-    xdotool key Return
-    eventually decodes_to "$dropped" || fail "after the drop and Enter the file holds '$(decoded)'"
+    enter_until_decodes "$dropped" || fail "after the drop and Enter the file holds '$(decoded)'"
 
     on_field=$(printf 'Ünïcode on the field %s' '한')
     qrencode -t PNG -l H -o "$work/field.png" "$on_field"
     "$xtool" drop "$window" 100 $((HEIGHT - 10)) "file://$work/field.png" || fail "the field took no drop"
-    sleep 1
-    xdotool key Return
-    eventually decodes_to "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
+    enter_until_decodes "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
 compose_wifi)
     # The compose dialog from the window's key, its Wi-Fi page filled from

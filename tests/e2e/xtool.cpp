@@ -1,4 +1,6 @@
 // What the end-to-end tests need of an X server that xdotool does not do:
+//   xtool connect        connects and waits for the server's answer to a
+//                        round trip; fails when it cannot connect
 //   xtool close WINDOW   sends WINDOW the WM_DELETE_WINDOW message a window
 //                        manager sends when the user closes it
 //   xtool maps           prints "ready", then one line per window mapped on
@@ -264,6 +266,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xtool: cannot open display\n");
         return 2;
     }
+    if (argc == 2 && std::strcmp(argv[1], "connect") == 0) {
+        XSync(display.get(), False);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
         return Close(display.get(), std::strtoul(argv[2], nullptr, 0));
     }
@@ -279,7 +285,7 @@ int main(int argc, char** argv) {
                     std::atoi(argv[4]), argv[5]);
     }
     std::fprintf(stderr,
-                 "usage: xtool close WINDOW | xtool maps | xtool finder WINDOW SIDE |"
-                 " xtool row WINDOW Y | xtool drop WINDOW X Y URI\n");
+                 "usage: xtool connect | xtool close WINDOW | xtool maps |"
+                 " xtool finder WINDOW SIDE | xtool row WINDOW Y | xtool drop WINDOW X Y URI\n");
     return 2;
 }

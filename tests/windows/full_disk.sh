@@ -10,8 +10,11 @@ set -euo pipefail
 output_test=$1 compose=$2
 if [ "$(id -u)" -ne 0 ]; then
     echo "full disk: cannot mount a small file system without root"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
+    # Under CI (CI set to anything but "", 0 or false) a skip proves nothing.
+    case ${CI:-} in
+    "" | 0 | false) exit 77 ;;
+    *) exit 1 ;;
+    esac
 fi
 work=$(mktemp -d)
 disk=$work/disk

@@ -20,7 +20,8 @@ start)
     "$0" stop "$build" 2>/dev/null || true
     mkdir -p "$state"
     # Xvfb and wineserver outlive this script: nothing of ctest's may stay open in them.
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    # -noreset: no reset, refusing connections, each time the last client has gone.
+    setsid Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp \
         3>"$state/display" </dev/null >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 100); do [ -s "$state/display" ] && break; sleep 0.1; done
