@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,14 +108,22 @@ TEST(UnicodePaths, LabelSheets) {
     ForEachCase(
         "pdf",
         [](const QString& file) {
-            int handed = 0;
-            const PrintedSheets printed =
-                PrintLabelSheetsToPdf(file, 300, SheetOptions{}, [&]() -> std::optional<Label> {
-                    if (handed == 3) return std::nullopt;
-                    ++handed;
-                    return Label{*EncodeQrModules("label"), "label"};
-                });
-            EXPECT_EQ(printed.labels, 3);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFileName(file);
+            printer.setResolution(300);
+            const std::atomic<bool> never{false};
+            const PrintedLabels printed = PrintLabelSheets(
+                printer, SheetOptions{},
+                []() -> LabelRows {
+                    return [handed = std::uint64_t{0}]() mutable -> std::optional<LabelRow> {
+                        if (handed == 3) return std::nullopt;
+                        ++handed;
+                        return LabelRow{.line = handed,
+                                        .label = PrintedCode{*EncodeQrModules("label"), "label"}};
+                    };
+                },
+                never);
+            EXPECT_EQ(printed.sheets.codes, 3);
         },
         [](const std::string& written) { EXPECT_TRUE(written.starts_with("%PDF-")); });
 }
