@@ -1,7 +1,6 @@
 #include "BatchNamer.h"
 
 #include <QDir>
-#include <QFile>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -53,17 +52,17 @@ bool BatchNamer::Taken(const QString& name) const {
 }
 
 Placement BatchNamer::PlaceNew(const QString& base, std::span<const char> bytes) {
-    return folder_.Place(QFile::encodeName(base).toStdString(), bytes, Placing::Number);
+    return folder_.Place(base.toStdString(), bytes, Placing::Number);
 }
 
 Placement BatchNamer::Place(const QString& base,
                             std::span<const std::span<const std::uint8_t>> pieces) {
     if (!replace_) {
-        return folder_.Place(QFile::encodeName(base).toStdString(), pieces, Placing::Number);
+        return folder_.Place(base.toStdString(), pieces, Placing::Number);
     }
     for (std::uint64_t number = 1;; ++number) {
         const QString name = NumberedName(base, number);
-        const std::string encoded = QFile::encodeName(name).toStdString();
+        const std::string encoded = name.toStdString();
         const std::size_t key = std::hash<std::string>{}(encoded);
         {
             const std::lock_guard lock(claimedMutex_);

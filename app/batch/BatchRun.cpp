@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <clocale>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -93,7 +93,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                                  : std::max(1U, std::thread::hardware_concurrency());
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
 
-    OutputFolder folder(QFile::encodeName(folder_).toStdString());
+    OutputFolder folder(std::filesystem::path(folder_.toStdU16String()));
     if (!folder.Failure().empty()) {
         summary.started = false;
         summary.error =
@@ -127,7 +127,7 @@ BatchSummary BatchRun::Run(CodeListReader& list,
         }
         if (placed.failure.empty()) {
             anyPlaced.store(true);
-            row.file = QFile::decodeName(QByteArray::fromStdString(placed.name));
+            row.file = QString::fromStdString(placed.name);
             row.bytes = slot.bytes.size();
             row.encoded = FromAnsiString(slot.bytes);
             row.replaced = ReplacedCharacters(row.text, row.encoded);

@@ -1,8 +1,8 @@
 #include "DragFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
+#include <filesystem>
 
 #include "FileReplacement.h"
 
@@ -21,10 +21,10 @@ QString TDragFiles::Write(const QString& name, std::span<const std::uint8_t> byt
     if (drag > 2) QDir(root_->filePath(QString::number(drag - 2))).removeRecursively();
     const QString folder = root_->filePath(QString::number(drag));
     if (!QDir().mkdir(folder)) return {};
-    OutputFolder files(QFile::encodeName(folder).toStdString());
+    OutputFolder files(std::filesystem::path(folder.toStdU16String()));
     const Placement placed = files.Place(
-        QFile::encodeName(name).toStdString(),
-        std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Placing::Number);
+        name.toStdString(), std::span(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        Placing::Number);
     if (!placed.failure.empty()) return {};
-    return folder + '/' + QFile::decodeName(placed.name.c_str());
+    return folder + '/' + QString::fromStdString(placed.name);
 }
