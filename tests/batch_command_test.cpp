@@ -68,10 +68,10 @@ protected:
             }
             setenv("LC_ALL", "C.UTF-8", 1);
             if (inChild) inChild();
-            std::vector<char*> argv = {const_cast<char*>(QRBMP_PROGRAM)};
+            std::vector<char*> argv = {const_cast<char*>(program_.c_str())};
             for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
-            execv(QRBMP_PROGRAM, argv.data());
+            execv(program_.c_str(), argv.data());
             _exit(127);
         }
         if (whileRunning) whileRunning(child);
@@ -87,6 +87,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string program_ = QRBMP_PROGRAM;  // the program Run starts
 };
 
 TEST_F(BatchCommandTest, ExitStatusMessagesAndSummary) {
@@ -383,6 +384,11 @@ TEST_F(BatchCommandTest, AFolderThatCannotBeWrittenIsSaidOnceBeforeAnyRow) {
                              fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
     fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+    // A copy the other user can run wherever the build folder is (under
+    // root's home, say, which nobody else may enter).
+    program_ = (dir_ / "qrbmp").string();
+    fs::copy_file(QRBMP_PROGRAM, program_);
+    fs::permissions(program_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     const Outcome outcome = Run({"--batch", "-", "--output", out.string()}, {}, [&] {
         std::freopen(file.c_str(), "r", stdin);
         // Root writes anywhere: the run is another user's.
