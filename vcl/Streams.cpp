@@ -27,6 +27,13 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
         if (overwritten > 0) {
             std::memcpy(bytes_.data() + position_, bytes, static_cast<std::size_t>(overwritten));
         }
+        // Room for the whole write at once, half as much again for a run of
+        // small writes; never the power of two an append would round up to,
+        // which for a picture of 9 MB would be 16.
+        const qsizetype needed = position_ + Count;
+        if (needed > bytes_.capacity()) {
+            bytes_.reserve(std::max(needed, bytes_.capacity() * 3 / 2));
+        }
         bytes_.append(bytes + overwritten, Count - overwritten);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory while expanding memory stream");
