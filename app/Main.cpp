@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScopeGuard>
-#include <span>
 #include <string>
 
 #include "AnsiText.h"
@@ -78,15 +77,14 @@ void TForm1::GenerateQRCode(const char* text, std::uint32_t pixelSize) {
     DeliverQrBitmap(std::move(bitmap), BmpStream, Image1);
     keepModule.dismiss();
     heap_->PictureMade();
-    // The record's own copy of the stream's bytes: the stream is reused by
-    // the next picture, the record may outlive it in a copy or a drag.
-    const std::span<const std::uint8_t> bmp = BmpStream->Bytes();
+    // The record shares the stream's bytes rather than copying them: the next
+    // picture fills memory of the stream's own while a record (in a copy or a
+    // drag) still holds these.
     picture_ = PictureRecord{
         .text = FromAnsiString(text),
         .pixelSize = static_cast<int>(pixelSize),
         .modules = std::move(modules),
-        .bmp = QByteArray(reinterpret_cast<const char*>(bmp.data()),
-                          static_cast<qsizetype>(bmp.size())),
+        .bmp = BmpStream->Shared(),
     };
 }
 

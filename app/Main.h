@@ -14,9 +14,9 @@
 // (ComposeQrBitmap) and delivers it (DeliverQrBitmap) into BmpStream, Image1
 // and the output file ~/temp/test.bmp. A failed generation ends the process.
 // Between the two, GenerateQRCode copies the symbol's modules; once the
-// picture is delivered it keeps them, with the text, the pixel size and a
-// copy of the BMP's bytes, as one PictureRecord (Picture.h), none when the
-// delivery raised.
+// picture is delivered it keeps them, with the text, the pixel size and the
+// BMP's bytes (shared with BmpStream, not copied), as one PictureRecord
+// (Picture.h), none when the delivery raised.
 // RequestQRCode then gives Image1 the description a screen reader reads
 // (PictureDescription.h); the form resource names the controls for it.
 //

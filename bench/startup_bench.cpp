@@ -3,8 +3,10 @@
 // two taking turns to go first, and times from fork to the first window
 // mapped and to the first picture written (its file closed after writing).
 // On an Xvfb the benchmark starts on a free display, and on Qt's offscreen
-// platform, which maps nothing, so there only the picture is timed. Reports
-// the medians over the rounds and their ratios, program over bare window.
+// platform, which maps nothing, so there only the picture is timed. At the
+// first picture it also reads each process's resident memory and counts the
+// shared libraries it has loaded. Reports the medians over the rounds and
+// their ratios (for memory the difference), program over bare window.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,7 +22,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,7 @@ public:
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
+    pid_t Pid() const { return pid_; }
     ~Child() {
         if (pid_ <= 0) return;
         kill(pid_, SIGKILL);
@@ -78,8 +83,7 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                 "-screen", "0", "1024x768x24", "-nolisten",
-                                                 "tcp"},
+                                                 "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                         std::vector<std::string>{}, fds[1]);
         close(fds[1]);
         std::string number;
@@ -89,7 +93,8 @@ public:
         if (number.empty()) return;
         name_ = ":" + number;
         display_ = XOpenDisplay(name_.c_str());
-        if (display_ != nullptr) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        if (display_ != nullptr)
+            XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -120,12 +125,36 @@ private:
 
 struct Times {
     std::optional<double> mapMs, pictureMs;
+    double residentMiB = 0;  // at the first picture
+    int libraries = 0;       // shared libraries loaded by then
 };
+
+// The resident memory of process `pid`, in MiB.
+double ResidentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// How many shared libraries process `pid` has mapped (files named *.so or *.so.N).
+int SharedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    for (std::string line; std::getline(maps, line);) {
+        const auto path = line.find('/');
+        if (path == std::string::npos) continue;
+        const std::string file = line.substr(path);
+        const auto name = file.substr(file.rfind('/') + 1);
+        if (name.ends_with(".so") || name.find(".so.") != std::string::npos) libraries.insert(file);
+    }
+    return static_cast<int>(libraries.size());
+}
 
 // Starts `program` with HOME `home` and waits until it has written
 // ~/temp/test.bmp and, with an X server, mapped its window.
-std::optional<Times> StartOnce(const std::string& program, const std::string& home,
-                               XServer* x) {
+std::optional<Times> StartOnce(const std::string& program, const std::string& home, XServer* x) {
     const std::filesystem::path folder = std::filesystem::path(home) / "temp";
     std::filesystem::remove(folder / "test.bmp");
     const int watch = inotify_init1(IN_CLOEXEC);
@@ -144,14 +173,18 @@ std::optional<Times> StartOnce(const std::string& program, const std::string& ho
         const Child child({program}, environment);
         while (!times.pictureMs || (x != nullptr && !times.mapMs)) {
             if (Clock::now() - start > kPatience) break;
-            std::array<pollfd, 2> fds{{{watch, POLLIN, 0}, {x != nullptr ? x->Fd() : -1, POLLIN, 0}}};
+            std::array<pollfd, 2> fds{
+                {{watch, POLLIN, 0}, {x != nullptr ? x->Fd() : -1, POLLIN, 0}}};
             poll(fds.data(), fds.size(), 100);
             const double now = Milliseconds(Clock::now() - start);
             if (fds[0].revents & POLLIN) {
                 alignas(inotify_event) char events[4096];
                 if (read(watch, events, sizeof events) > 0 && !times.pictureMs &&
-                    std::filesystem::exists(folder / "test.bmp"))
+                    std::filesystem::exists(folder / "test.bmp")) {
                     times.pictureMs = now;
+                    times.residentMiB = ResidentMiB(child.Pid());
+                    times.libraries = SharedLibraries(child.Pid());
+                }
             }
             if (x != nullptr && !times.mapMs && x->WindowMapped()) times.mapMs = now;
         }
@@ -174,7 +207,7 @@ void StartUp(benchmark::State& state, bool onX) {
         }
     }
     const std::array<std::string, 2> programs{QRBMP_PROGRAM, BARE_WINDOW_PROGRAM};
-    std::array<std::vector<double>, 2> map, picture;
+    std::array<std::vector<double>, 2> map, picture, resident, libraries;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
@@ -182,6 +215,8 @@ void StartUp(benchmark::State& state, bool onX) {
                 const auto times = StartOnce(programs[which], home, x ? &*x : nullptr);
                 if (!times) return state.SkipWithError("a program did not start in time");
                 picture[which].push_back(*times->pictureMs);
+                resident[which].push_back(times->residentMiB);
+                libraries[which].push_back(times->libraries);
                 if (times->mapMs) map[which].push_back(*times->mapMs);
             }
         }
@@ -197,13 +232,19 @@ void StartUp(benchmark::State& state, bool onX) {
     };
     report("picture", picture);
     if (onX) report("map", map);
+    state.counters["rss_qrbmp_MiB"] = Median(resident[0]);
+    state.counters["rss_bare_MiB"] = Median(resident[1]);
+    state.counters["rss_extra_MiB"] = Median(resident[0]) - Median(resident[1]);
+    state.counters["libs_qrbmp"] = Median(libraries[0]);
+    state.counters["libs_bare"] = Median(libraries[1]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (const auto& [name, onX] : {std::pair{"StartUp/xvfb", true}, {"StartUp/offscreen", false}}) {
+    for (const auto& [name, onX] :
+         {std::pair{"StartUp/xvfb", true}, {"StartUp/offscreen", false}}) {
         benchmark::RegisterBenchmark(name, StartUp, onX)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)

@@ -110,6 +110,28 @@ TEST(TMemoryStream, WritesOverwriteAtThePositionAndExtend) {
     EXPECT_EQ(stream.Position(), 0);
 }
 
+// An array that shares the stream's bytes takes no copy of them, and keeps
+// them while the stream is cleared and refilled or overwritten in place.
+TEST(TMemoryStream, SharedBytesStayAsTheyWereWhenTheStreamGoesOn) {
+    TMemoryStream stream;
+    const QByteArray first("first picture", 13);
+    stream.Write(first.constData(), first.size());
+    const QByteArray shared = stream.Shared();
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(shared.constData()), stream.Memory())
+        << "shared, not copied";
+
+    stream.Clear();
+    stream.Write("second", 6);
+    EXPECT_EQ(shared, first);
+    EXPECT_NE(reinterpret_cast<const std::uint8_t*>(shared.constData()), stream.Memory());
+
+    const QByteArray second = stream.Shared();
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    stream.Write("SE", 2);  // in place, over bytes an array still holds
+    EXPECT_EQ(second, QByteArray("second"));
+    EXPECT_EQ(stream.Shared(), QByteArray("SEcond"));
+}
+
 // Stepping between sizes reuses the memory; a fill far smaller than the one
 // before gives it back at the next Clear.
 TEST(TMemoryStream, ClearKeepsMemoryNotFarLargerThanTheContents) {

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -115,6 +116,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(perBlock == 0 ? event->region() - shown : event->region());
     painter.fillRect(event->rect(), QColor(clBtnFace));
     if (shown.isEmpty()) return;
+    if (perBlock == 0 && DrawOnDevice(painter, event->region() & shown)) return;
     painter.setClipping(false);
     if (perBlock == 0) {
         picture_.Bitmap()->CopyRgb32(shown, shown_);
@@ -132,6 +134,26 @@ void TImage::paintEvent(QPaintEvent* event) {
     device.setDevicePixelRatio(ratio);
     painter.setClipRect(shown);
     painter.drawImage(QPointF(0, 0), device);
+}
+
+bool TImage::DrawOnDevice(QPainter& painter, const QRegion& region) {
+    // The backing store (or the pixmap of a grab) a raster engine draws into,
+    // when this control's pixels map onto its pixels one to one.
+    QPaintEngine* const engine = painter.paintEngine();
+    QPaintDevice* const device = engine != nullptr ? engine->paintDevice() : nullptr;
+    const QTransform toDevice = painter.deviceTransform();
+    if (device == nullptr || device->devType() != QInternal::Image ||
+        toDevice.type() > QTransform::TxTranslate || device->devicePixelRatio() != 1) {
+        return false;
+    }
+    auto& target = *static_cast<QImage*>(device);
+    const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    const TBitmap& bitmap = *picture_.Bitmap();
+    // A part that does not fit leaves the whole region to the caller's way.
+    for (const QRect& part : region) {
+        if (!bitmap.DrawRgb32(part, target, part.topLeft() + offset)) return false;
+    }
+    return true;
 }
 
 namespace {

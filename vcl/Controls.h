@@ -10,6 +10,8 @@
 #include "Events.h"
 #include "Graphics.h"
 
+class QPainter;
+
 using UnicodeString = QString;
 
 // Draws its picture at the picture's own size from the top-left corner,
@@ -66,6 +68,10 @@ private:
     int pixelBlock_ = 0;
 
     TPicture picture_{this};
+    // Expands the picture within `region` straight into the image `painter`
+    // draws on; false, having drawn nothing, where it cannot.
+    bool DrawOnDevice(QPainter& painter, const QRegion& region);
+
     QImage shown_;             // the part of the picture last painted, kept for its memory
     QRegion pictureOnScreen_;  // where pictures were painted and not painted over since
 };

@@ -148,13 +148,26 @@ void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
         !into.isDetached()) {
         into = QImage(shown.size(), QImage::Format_RGB32);
     }
+    DrawRgb32(shown, into, {0, 0});
+}
+
+bool TBitmap::DrawRgb32(const QRect& part, QImage& target, QPoint at) const {
+    const QRect shown = part & image_.rect();
+    const QImage::Format format = target.format();
+    const bool thirtyTwoBit = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                              format == QImage::Format_ARGB32_Premultiplied;
+    if (image_.format() != QImage::Format_BGR888 || !thirtyTwoBit || !target.isDetached() ||
+        !target.rect().contains(QRect(at, shown.size()))) {
+        return false;
+    }
     for (int y = 0; y < shown.height(); ++y) {
         const std::span<const std::uint8_t> bgr(
             image_.constScanLine(shown.top() + y) + 3 * shown.left(),
             3 * static_cast<std::size_t>(shown.width()));
-        ExpandBgrRow(bgr, {reinterpret_cast<QRgb*>(into.scanLine(y)),
+        ExpandBgrRow(bgr, {reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x(),
                            static_cast<std::size_t>(shown.width())});
     }
+    return true;
 }
 
 TBitmap* TPicture::Bitmap() {

@@ -35,6 +35,12 @@ public:
     // 32-bit RGB, which draws several times faster than the 24-bit pixels the
     // bitmap holds; reuses the memory of `into` when it has the right size.
     void CopyRgb32(const QRect& part, QImage& into) const;
+    // Draws the pixels within `part` (clipped to the bitmap) straight into
+    // `target`, a 32-bit image (RGB32, or ARGB32 plain or premultiplied: every
+    // pixel drawn is opaque) that nobody else shares, with the part's top left
+    // at `at`. False, drawing nothing, for a bitmap not held as 24-bit pixels,
+    // another target, or a part that does not fit in it.
+    bool DrawRgb32(const QRect& part, QImage& target, QPoint at) const;
 
 private:
     TPicture* owner_;

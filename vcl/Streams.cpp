@@ -8,22 +8,33 @@
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
     const std::int64_t available = std::max<std::int64_t>(Size() - position_, 0);
     const std::int64_t n = std::clamp<std::int64_t>(Count, 0, available);
-    if (n > 0) std::memcpy(Buffer, bytes_.data() + position_, static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(Buffer, bytes_.constData() + position_, static_cast<std::size_t>(n));
     position_ += n;
     return n;
 }
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
     if (Count <= 0) return 0;
-    const auto* const bytes = static_cast<const std::uint8_t*>(Buffer);
-    const auto position = static_cast<std::size_t>(position_);
-    const auto count = static_cast<std::size_t>(Count);
+    const auto* const bytes = static_cast<const char*>(Buffer);
     try {
-        if (position > bytes_.size()) bytes_.resize(position);  // a gap after a seek past the end
+        const qsizetype end = bytes_.size();
+        if (position_ > end) {  // a gap after a seek past the end, zero-filled
+            bytes_.resize(position_);
+            std::memset(bytes_.data() + end, 0, static_cast<std::size_t>(position_ - end));
+        }
         // Overwrite what lies at the position, append the rest: no byte is written twice.
-        const std::size_t overwritten = std::min(count, bytes_.size() - position);
-        if (overwritten > 0) std::memcpy(bytes_.data() + position, bytes, overwritten);
-        bytes_.insert(bytes_.end(), bytes + overwritten, bytes + count);
+        const qsizetype overwritten = std::min<qsizetype>(Count, bytes_.size() - position_);
+        if (overwritten > 0) {
+            std::memcpy(bytes_.data() + position_, bytes, static_cast<std::size_t>(overwritten));
+        }
+        // Room for the whole write at once, half as much again for a run of
+        // small writes; never the power of two an append would round up to,
+        // which for a picture of 9 MB would be 16.
+        const qsizetype needed = position_ + Count;
+        if (needed > bytes_.capacity()) {
+            bytes_.reserve(std::max(needed, bytes_.capacity() * 3 / 2));
+        }
+        bytes_.append(bytes + overwritten, Count - overwritten);
     } catch (const std::bad_alloc&) {
         throw Exception("Out of memory while expanding memory stream");
     }
@@ -41,11 +52,16 @@ std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::Clear() {
-    constexpr std::size_t kFarLarger = 4;
+    constexpr qsizetype kFarLarger = 4;
     if (bytes_.capacity() > kFarLarger * bytes_.size()) {
-        std::vector<std::uint8_t>().swap(bytes_);
+        bytes_ = QByteArray();
+    } else if (!bytes_.isDetached()) {
+        // Another array holds these bytes: leave them to it, with room as large.
+        QByteArray room;
+        room.reserve(bytes_.capacity());
+        bytes_.swap(room);
     } else {
-        bytes_.clear();
+        bytes_.resize(0);  // keeps the memory
     }
     position_ = 0;
 }
