@@ -396,6 +396,46 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
     }
 }
 
+// A file given in pieces is the pieces one after the other, however they
+// fall: empty ones, more than one system call takes, one larger than a call
+// writes, a file of nothing; whichever way it is placed.
+TEST_F(FileReplacementTest, PiecesAreWrittenWholeAndInOrder) {
+    const std::string large((1 << 20) + 3 * 4096 + 7, 'L');
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(std::string(static_cast<std::size_t>(i % 3), 'a' + i % 26));
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a picture's three", {"BM header.", "", "pixels"}},
+        {"none", {}},
+        {"only empty ones", {"", ""}},
+        {"many small", many},
+        {"larger than one call", {"head", large, "", large, "tail"}},
+    };
+    for (const auto& c : cases) {
+        for (const Placing how : {Placing::Replace, Placing::Number}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (how == Placing::Replace ? ", replacing" : ", numbering"));
+            fs::remove(folder_ / "pieces.bin");
+            std::vector<std::span<const std::uint8_t>> spans;
+            std::string whole;
+            for (const std::string& piece : c.pieces) {
+                spans.emplace_back(reinterpret_cast<const std::uint8_t*>(piece.data()),
+                                   piece.size());
+                whole += piece;
+            }
+            OutputFolder out(folder_.string());
+            const Placement placed = out.Place("pieces.bin", spans, how);
+            EXPECT_EQ(placed.failure, "");
+            const std::string read = ReadFile(folder_ / "pieces.bin");
+            EXPECT_EQ(read.size(), whole.size());
+            EXPECT_TRUE(read == whole);
+        }
+    }
+}
+
 // A write that fails (past the limit on file sizes, as under `ulimit -f`)
 // says why and leaves no temporary file, named or not, whichever way the
 // file is placed; an old file stays as it was.

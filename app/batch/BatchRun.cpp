@@ -115,7 +115,10 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     const auto place = [&](BatchSlot& slot, std::span<const std::span<const std::uint8_t>> file) {
         BatchRow& row = slot.row;
         Placement placed;
-        if (!options_.replace && !slot.own.isEmpty() && !namer.Taken(slot.own)) {
+        // The first row of a name waits for no other row: placed as its name
+        // asks, without looking first whether something holds it.
+        if (!options_.replace && !slot.own.isEmpty() && slot.own != slot.base &&
+            !namer.Taken(slot.own)) {
             placing.acquire();
             placed = namer.Place(slot.own, file);
             placing.release();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -135,16 +136,44 @@ private:
     PendingTemporary* slot_ = nullptr;  // while the file has the hidden name
 };
 
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+// Writes `pieces` one after the other, as few system calls as it takes: a
+// picture's pieces go in one.
+int WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     constexpr std::size_t kChunk = 1 << 20;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), kChunk));
+    constexpr std::size_t kMostAtOnce = 16;
+    std::size_t piece = 0, done = 0;  // what is written of pieces[piece]
+    for (;;) {
+        while (piece < pieces.size() && done == pieces[piece].size()) {
+            ++piece;
+            done = 0;
+        }
+        if (piece == pieces.size()) return 0;
+        std::array<iovec, kMostAtOnce> vectors{};
+        std::size_t count = 0, bytes = 0;
+        for (std::size_t i = piece; i < pieces.size() && count < kMostAtOnce && bytes < kChunk;
+             ++i) {
+            const std::size_t from = i == piece ? done : 0;
+            const std::size_t size = std::min(pieces[i].size() - from, kChunk - bytes);
+            if (size == 0) continue;
+            vectors[count++] = {.iov_base = const_cast<std::uint8_t*>(pieces[i].data() + from),
+                                .iov_len = size};
+            bytes += size;
+        }
+        const ssize_t n = ::writev(fd, vectors.data(), static_cast<int>(count));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        // Past what was written, piece by piece.
+        for (auto left = static_cast<std::size_t>(n); left > 0;) {
+            const std::size_t step = std::min(left, pieces[piece].size() - done);
+            done += step;
+            left -= step;
+            if (done == pieces[piece].size() && left > 0) {
+                ++piece;
+                done = 0;
+            }
+        }
     }
-    return 0;
 }
 
 // The extended attributes (access control lists among them) of the open
@@ -256,10 +285,8 @@ Placement OutputFolder::Place(const std::string& name,
     for (const bool unnamed : {true, false}) {
         Temporary temporary(descriptor_);
         if (const int error = temporary.Open(unnamed)) return Failed(SystemReason(error));
-        for (const auto piece : pieces) {
-            if (const int error = WriteAll(temporary.get(), piece)) {
-                return Failed(SystemReason(error));
-            }
+        if (const int error = WriteAll(temporary.get(), pieces)) {
+            return Failed(SystemReason(error));
         }
         int error = 0;
         std::string placed;
