@@ -396,6 +396,50 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
     }
 }
 
+// A run killed outright (SIGKILL) leaves its named temporary behind; the next
+// run of the same user removes it, and an earlier version's, but never a
+// running process's, another user's or a link.
+TEST_F(FileReplacementTest, LeftoversOfARunThatIsGoneAreRemoved) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_CREATE), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RefuseUnnamedFiles();
+        PlaceIn(folder_, "picture.png", std::string(64 << 20, 'p'), Placing::Number);
+        _exit(0);
+    }
+    std::string left;
+    alignas(inotify_event) char events[4096];
+    while (left.empty()) {
+        const ssize_t n = read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        left = reinterpret_cast<const inotify_event*>(events)->name;
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(watch);
+    ASSERT_TRUE(left.starts_with(".qrbmp-" + std::to_string(child) + "-")) << left;
+
+    const std::string gone = std::to_string(child);
+    const std::string running = std::to_string(getpid());
+    WriteFile(folder_ / (".codes-" + gone + ".part"), "an earlier version's manifest");
+    WriteFile(folder_ / (".qrbmp-" + running + "-aLiveRunsOwn.part"), "a running process's");
+    WriteFile(folder_ / "kept.bmp", "not a temporary");
+    fs::create_symlink("kept.bmp", folder_ / (".qrbmp-" + gone + "-notARegular.part"));
+    std::vector<std::string> kept = {".qrbmp-" + gone + "-notARegular.part",
+                                     ".qrbmp-" + running + "-aLiveRunsOwn.part", "kept.bmp"};
+    if (geteuid() == 0) {
+        const fs::path others = folder_ / (".qrbmp-" + gone + "-anotherUsers.part");
+        WriteFile(others, "another user's");
+        ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+        kept.push_back(others.filename().string());
+    }
+    std::ranges::sort(kept);
+
+    EXPECT_EQ(OutputFolder(folder_).RemoveLeftovers(), 2U);
+    EXPECT_EQ(Names(folder_), kept);
+}
+
 // A file given in pieces is the pieces one after the other, however they
 // fall: empty ones, more than one system call takes, one larger than a call
 // writes, a file of nothing; whichever way it is placed.

@@ -101,6 +101,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
                 .arg(QDir::toNativeSeparators(folder_), QString::fromStdString(folder.Failure()));
         return summary;
     }
+    // What an earlier run of this user that was killed left half made.
+    folder.RemoveLeftovers();
     BatchManifest manifest;
     BatchNamer namer(folder, folder_, options_.replace);
     BatchWorkers* running = nullptr;  // the workers, once they run

@@ -116,11 +116,14 @@ private:
         constexpr std::size_t kRandomLetters = 12;
         std::random_device device;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::snprintf(name_.data(), name_.size(), ".qrbmp-%.*s.part",
-                          static_cast<int>(kRandomLetters), "XXXXXXXXXXXXXXXX");
-            for (char* c = name_.data() + 7; c < name_.data() + 7 + kRandomLetters; ++c) {
-                *c = kLetters[device() % (sizeof kLetters - 1)];
+            std::array<char, kRandomLetters + 1> letters{};
+            for (std::size_t i = 0; i < kRandomLetters; ++i) {
+                letters[i] = kLetters[device() % (sizeof kLetters - 1)];
             }
+            // The process's number, so that a later run can tell the
+            // leftovers of a run that is gone (RemoveLeftovers).
+            std::snprintf(name_.data(), name_.size(), ".qrbmp-%ld-%s.part",
+                          static_cast<long>(getpid()), letters.data());
             slot_ = Pend(folder_, name_);
             if (make()) return 0;
             const int error = errno;

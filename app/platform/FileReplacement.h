@@ -93,6 +93,13 @@ public:
     // Puts every file placed so far on disk; why not, when it fails.
     ReplaceFailure Sync() const;
 
+    // Removes the hidden temporaries that a run of this user which is gone
+    // (killed with SIGKILL, say) left in the folder: regular files of this
+    // user named as Place names them, with the number of a process that no
+    // longer runs. Another user's files, links and a running process's files
+    // stay. Returns how many went. Windows: none is removed.
+    std::size_t RemoveLeftovers() const;
+
 private:
     friend ReplaceFailure ReplaceFile(const std::filesystem::path& path,
                                       std::span<const char> bytes);

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-constexpr std::size_t kTemporaryNameBytes = 32;
+constexpr std::size_t kTemporaryNameBytes = 40;
 
 struct PendingTemporary;
 
