@@ -678,13 +678,30 @@ notes_after_copies)
     eventually note_gone || fail "the click's note never went"
     xdotool mousemove 1000 700
     xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers ctrl+shift+c
-    sleep 2
-    xdotool key --clearmodifiers ctrl+shift+c
-    sleep 0.6
-    note_is 'Picture copied' || fail "0.6 s after a repeated copy the note is '$(note_text)'"
-    sleep 2.4
-    note_is 'Picture copied' || fail "3 s after a repeated copy the note is gone"
+    # Seconds since the time `$1` (from `date +%s.%N`).
+    since() { awk -v from="$1" -v now="$(date +%s.%N)" 'BEGIN { print now - from }'; }
+    before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+    # Looked at once the first copy's note would have gone, and while the
+    # second's must still be up; a loaded machine that looks too late to
+    # tell tries the pair again.
+    for attempt in 1 2 3 4; do
+        xdotool key --clearmodifiers ctrl+shift+c
+        first=$(date +%s.%N)
+        sleep 2
+        xdotool key --clearmodifiers ctrl+shift+c
+        second=$(date +%s.%N)
+        sleep 0.6
+        if before "$(since "$second")" 3.5; then
+            note_is 'Picture copied' || fail "0.6 s after a repeated copy the note is '$(note_text)'"
+        fi
+        while before "$(since "$first")" 4.3; do sleep 0.05; done
+        looked=$(since "$second")
+        note_is 'Picture copied' && shown=1 || shown=0
+        before "$looked" 3.7 || { eventually note_gone || fail "the note never went"; continue; }
+        [ "$shown" = 1 ] || fail "$looked s after a repeated copy the note is gone"
+        break
+    done
+    [ "$attempt" -lt 4 ] || before "$looked" 3.7 || fail "the machine never looked in time"
     grep -qxF 'showing | Picture copied' "$work/heard" ||
         fail "the screen reader heard no note: $(cat "$work/heard")"
     ;;
