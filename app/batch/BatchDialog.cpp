@@ -23,6 +23,7 @@
 #include "LabelSheetDialog.h"
 #include "PictureNames.h"
 #include "QrImage.h"
+#include "RunSignals.h"
 #include "ui_BatchDialog.h"
 
 namespace {
@@ -283,6 +284,8 @@ void TBatchDialog::Prepared(const ListSource& source, std::uint64_t rows, std::u
     ui_->progress->setValue(0);
     clock_.start();
     run_ = std::make_unique<BatchRun>(QDir::cleanPath(ui_->folder->text()), options);
+    // A signal that ends the program now cancels the run first.
+    signals_ = std::make_unique<RunSignals>(*run_);
     thread_ = std::thread([this, source] {
         const BatchSummary summary =
             RunList(source, *run_, [this](std::uint64_t done, const QString& skipped) {
@@ -305,6 +308,7 @@ void TBatchDialog::Advanced(std::uint64_t done, const QString& skipped) {
 
 void TBatchDialog::Finished(const BatchSummary& summary) {
     Join();
+    signals_.reset();  // ends the program here if a signal cancelled the run
     run_.reset();
     finished_ = true;
     summary_ = summary;

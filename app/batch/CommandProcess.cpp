@@ -17,13 +17,16 @@ struct CancelSignals::Saved {
     struct sigaction fileSize = {};
 };
 
-CancelSignals::CancelSignals(Handler handler) : saved_(std::make_unique<Saved>()) {
+CancelSignals::CancelSignals(Handler handler, Process process) : saved_(std::make_unique<Saved>()) {
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a wait for input sees the signal
     for (std::size_t i = 0; i < kCancelling.size(); ++i) {
-        sigaction(kCancelling[i], &action, &saved_->cancelling[i]);
+        // Saved in any case, so that the same is put back.
+        sigaction(kCancelling[i], nullptr, &saved_->cancelling[i]);
+        if (process == Process::kWindow && kCancelling[i] == SIGPIPE) continue;
+        sigaction(kCancelling[i], &action, nullptr);
     }
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;

@@ -18,8 +18,11 @@
 class CancelSignals {
 public:
     using Handler = void (*)(int);
+    // The window's runs leave SIGPIPE alone: a window writes to no pipe
+    // whose reader means the end, and ignores it for its own writes.
+    enum class Process { kCommandLine, kWindow };
 
-    explicit CancelSignals(Handler handler);
+    explicit CancelSignals(Handler handler, Process process = Process::kCommandLine);
     ~CancelSignals();
     CancelSignals(const CancelSignals&) = delete;
     CancelSignals& operator=(const CancelSignals&) = delete;

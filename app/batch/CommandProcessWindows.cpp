@@ -7,7 +7,8 @@ struct CancelSignals::Saved {
     Handler terminate = SIG_DFL;
 };
 
-CancelSignals::CancelSignals(Handler handler) : saved_(std::make_unique<Saved>()) {
+CancelSignals::CancelSignals(Handler handler, Process /*process*/)
+    : saved_(std::make_unique<Saved>()) {
     saved_->interrupt = std::signal(SIGINT, handler);
     saved_->terminate = std::signal(SIGTERM, handler);
 }

@@ -263,6 +263,8 @@ OutputFolder::OutputFolder(const std::filesystem::path& path) {
     if (failure_.empty()) descriptor_ = resolved.folder.Release();
 }
 
+void CleanUpPlacementsOnEndingSignals() { RemoveTemporariesOnEndingSignals(); }
+
 OutputFolder::OutputFolder(int descriptor, ReplaceFailure failure)
     : descriptor_(descriptor), failure_(std::move(failure)) {}
 

@@ -114,6 +114,12 @@ private:
     std::unordered_map<std::string, unsigned> lastNumber_;
 };
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every placement's
+// temporary files before they end the program, as the first placement does
+// itself: for a caller that sets handlers of its own for a while and puts
+// the ones before back afterwards. Windows: there is nothing to do.
+void CleanUpPlacementsOnEndingSignals();
+
 // Replaces the regular file at `path`, or makes it when there is none, with
 // `bytes`, as Placing::Replace does. The links on the way, the last name's
 // included, are followed under the protected-symlinks rule of OutputFolder;

@@ -65,6 +65,8 @@ OutputFolder::OutputFolder(const std::filesystem::path& path) : path_(path) {
 OutputFolder::OutputFolder(int descriptor, ReplaceFailure failure)
     : descriptor_(descriptor), failure_(std::move(failure)) {}
 
+void CleanUpPlacementsOnEndingSignals() {}
+
 std::size_t OutputFolder::RemoveLeftovers() const { return 0; }
 
 OutputFolder::~OutputFolder() = default;

@@ -906,6 +906,38 @@ batch_dialog)
     ! find "$codes" -name '.*' | grep -q . || fail "a temporary file was left"
     cmp -s "$output" "$work/before.bmp" || fail "the batch rewrote the output file"
     ;;
+batch_dialog_signals)
+    # SIGTERM or SIGHUP to the window during a dialog run cancels it as
+    # Cancel does, every file made whole and listed, no temporary left,
+    # and then ends the program as the signal would have.
+    needs xclip
+    mkdir -p "$home/temp"
+    codes="$home/qr-codes"
+    seq -f 'signalled row %g' 1 100000 | xclip -selection clipboard
+    for signal in TERM HUP; do
+        start_qrbmp
+        find_window
+        xdotool windowfocus --sync "$window"
+        xdotool key --clearmodifiers ctrl+shift+l
+        wait_for_dialog '^Make Codes from a List$'
+        sleep 0.5
+        xdotool key ctrl+v
+        sleep 1
+        xdotool key alt+m
+        eventually test -e "$codes/qr-signalled-row-100.bmp" || fail "the run did not start"
+        kill -"$signal" "$qrbmp_pid"
+        wait_for_exit
+        [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"
+        manifest=$(ls -t "$codes"/codes*.csv 2>/dev/null | head -n 1 || true)
+        [ -n "$manifest" ] || fail "SIG$signal: no manifest"
+        made=$(find "$codes" -name 'qr-signalled-row-*' | wc -l)
+        [ "$made" -lt 100000 ] || fail "SIG$signal: the run was not cancelled"
+        [ "$(grep -c '^qr-signalled-row-' "$manifest")" -eq "$made" ] ||
+            fail "SIG$signal: $manifest does not list the $made files made"
+        ! find "$codes" -name '.*' | grep -q . || fail "SIG$signal: a temporary file was left"
+        rm -rf "$codes"
+    done
+    ;;
 label_sheets)
     # Label sheets from the keyboard: two lines typed into the list dialog,
     # Alt+R, a stock sheet chosen with the arrow keys, Return, and Return in
