@@ -378,17 +378,26 @@ TEST_F(BatchCommandTest, AFolderThatCannotBeWrittenIsSaidOnceBeforeAnyRow) {
     std::string list;
     for (int i = 0; i < 2000; ++i) list += "row " + std::to_string(i) + "\n";
     const fs::path file = Write("rows.txt", list);
-    const fs::path out = dir_ / "locked";
+    // The other user's program and folder in /tmp, which anyone may enter,
+    // wherever the build and the temporary folder are (a CI clone under
+    // root's home, a TMPDIR there).
+    std::string pattern = "/tmp/qrbmp-other-user-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove_all(path); }
+    } shared{pattern};
+    fs::permissions(shared.path, fs::perms::others_exec | fs::perms::group_exec,
+                    fs::perm_options::add);
+    program_ = (shared.path / "qrbmp").string();
+    fs::copy_file(QRBMP_PROGRAM, program_);
+    fs::permissions(program_, fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    const fs::path out = shared.path / "locked";
     fs::create_directory(out);
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
-    fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
-    // A copy the other user can run wherever the build folder is (under
-    // root's home, say, which nobody else may enter).
-    program_ = (dir_ / "qrbmp").string();
-    fs::copy_file(QRBMP_PROGRAM, program_);
-    fs::permissions(program_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     const Outcome outcome = Run({"--batch", "-", "--output", out.string()}, {}, [&] {
         std::freopen(file.c_str(), "r", stdin);
         // Root writes anywhere: the run is another user's.
