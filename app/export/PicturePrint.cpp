@@ -184,9 +184,9 @@ void PrintQrCode(QPrinter& printer, const QrModules& modules, int pixelSize, con
                             .textPoints = 8,
                             .pixelSize = pixelSize};
     std::optional<PrintedCode> code = PrintedCode{modules, text};
+    const auto next = [&] { return std::exchange(code, std::nullopt); };
     const std::atomic<bool> never{false};
-    PrintSheets(
-        printer, page, [&] { return std::exchange(code, std::nullopt); }, never);
+    PrintSheets(printer, page, next, never);
 }
 
 void PrintToPdf(QPrinter& printer, const QString& file) {
