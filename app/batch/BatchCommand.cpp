@@ -241,6 +241,14 @@ int RunCommandLine(int argc, char** argv) {
     // those of the ANSI code page.
     // Before Qt opens anything that could take a closed stream's number.
     const bool inputClosed = OpenClosedStandardStreams();
+    // Standard error says what became of the rows: Qt's own remarks (that it
+    // reads file names as UTF-8 in a C locale, say) are not for it, only its
+    // errors.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::cerr << PROGRAM_NAME ": " << message.toLocal8Bit().constData() << '\n';
+        }
+    });
     QCoreApplication application(argc, argv);
     std::vector<std::string> utf8;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {
