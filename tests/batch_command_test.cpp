@@ -3,7 +3,10 @@
 // a signal cancelling a long run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,17 +401,32 @@ TEST_F(BatchCommandTest, AFolderThatCannotBeWrittenIsSaidOnceBeforeAnyRow) {
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
+    // Root writes anywhere: the run is another user's, or, where no other
+    // user may enter the root folder (a chroot made from a private folder),
+    // root's into the folder mounted read-only in a mount namespace of its own.
+    struct stat top = {};
+    ASSERT_EQ(stat("/", &top), 0);
+    const bool otherUser = geteuid() == 0 && (top.st_mode & S_IXOTH) != 0;
+    const bool readOnly = geteuid() == 0 && !otherUser;
     const Outcome outcome = Run({"--batch", "-", "--output", out.string()}, {}, [&] {
         std::freopen(file.c_str(), "r", stdin);
-        // Root writes anywhere: the run is another user's.
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        if (otherUser && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        if (readOnly && (unshare(CLONE_NEWNS) != 0 ||
+                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         mount(out.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                         mount(nullptr, out.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                               nullptr) != 0)) {
+            _exit(125);
+        }
     });
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
         << outcome.err.substr(0, 200);
-    EXPECT_NE(outcome.err.find("qrbmp: cannot write in the folder " + out.string() +
-                               ": Permission denied\n"),
-              std::string::npos);
+    const std::string reason = readOnly ? "Read-only file system" : "Permission denied";
+    EXPECT_NE(outcome.err.find("qrbmp: cannot write in the folder " + out.string() + ": " +
+                               reason + "\n"),
+              std::string::npos)
+        << outcome.err.substr(0, 200);
     EXPECT_TRUE(fs::is_empty(out));
 }
 
