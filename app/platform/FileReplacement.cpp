@@ -272,12 +272,6 @@ OutputFolder::~OutputFolder() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
-Placement OutputFolder::Place(const std::string& name, std::span<const char> bytes, Placing how) {
-    const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              bytes.size());
-    return Place(name, std::span(&piece, 1), how);
-}
-
 Placement OutputFolder::Place(const std::string& name,
                               std::span<const std::span<const std::uint8_t>> pieces, Placing how) {
     if (!failure_.empty()) return Failed(failure_);

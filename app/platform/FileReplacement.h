@@ -88,7 +88,11 @@ public:
     // path) in the folder, as `how` says (see the top of this file).
     Placement Place(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces,
                     Placing how);
-    Placement Place(const std::string& name, std::span<const char> bytes, Placing how);
+    Placement Place(const std::string& name, std::span<const char> bytes, Placing how) {
+        const std::span<const std::uint8_t> piece(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return Place(name, std::span(&piece, 1), how);
+    }
 
     // Puts every file placed so far on disk; why not, when it fails.
     ReplaceFailure Sync() const;
