@@ -18,9 +18,10 @@
 //                        no dark pixel
 //   xtool drop WINDOW X Y URI
 //                        drags URI (as text/uri-list, as a file manager
-//                        does) over WINDOW and drops it at (X, Y) in it,
-//                        through the XDND protocol; fails when WINDOW does
-//                        not take the drop or does not finish it in 5 s
+//                        does) over WINDOW to (X, Y) in it, through a few
+//                        positions on the way, and drops it there, through
+//                        the XDND protocol; fails when WINDOW refuses the
+//                        drop at (X, Y) or does not finish it in 5 s
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -205,57 +206,80 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
         XSendEvent(display, target, False, NoEventMask, &out);
         XFlush(display);
     };
-    int rootX = 0, rootY = 0;
-    Window child;
-    XTranslateCoordinates(display, target, DefaultRootWindow(display), x, y, &rootX, &rootY,
-                          &child);
-
-    send("XdndEnter", version << 24, static_cast<long>(uriList), 0, 0);
-    send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, static_cast<long>(time),
-         static_cast<long>(copy));
-    bool dropped = false;
     const std::string data = uri + "\r\n";
-    while (NextEvent(display, event, deadline)) {
-        if (event.type == SelectionRequest) {
-            const XSelectionRequestEvent& request = event.xselectionrequest;
-            XEvent reply{};
-            reply.xselection.type = SelectionNotify;
-            reply.xselection.requestor = request.requestor;
-            reply.xselection.selection = request.selection;
-            reply.xselection.target = request.target;
-            reply.xselection.time = request.time;
-            reply.xselection.property = request.property;
-            if (request.target == uriList) {
-                XChangeProperty(display, request.requestor, request.property, uriList, 8,
-                                PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(data.data()),
-                                static_cast<int>(data.size()));
-            } else if (request.target == targets) {
-                const Atom offered[] = {targets, uriList};
-                XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
-                                PropModeReplace, reinterpret_cast<const unsigned char*>(offered),
-                                2);
-            } else {
-                reply.xselection.property = None;
-            }
-            XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-            XFlush(display);
-        } else if (event.type == ClientMessage &&
-                   event.xclient.message_type == atom("XdndStatus") && !dropped) {
-            if ((event.xclient.data.l[1] & 1) == 0) {
-                send("XdndLeave", 0, 0, 0, 0);
-                std::fprintf(stderr, "xtool: the window refused the drop\n");
-                return 1;
-            }
-            send("XdndDrop", 0, static_cast<long>(time), 0, 0);
-            dropped = true;
-        } else if (event.type == ClientMessage &&
-                   event.xclient.message_type == atom("XdndFinished")) {
-            return 0;
+    // Gives the window the dragged data in the form it asks for.
+    const auto answerRequest = [&](const XSelectionRequestEvent& request) {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = request.property;
+        if (request.target == uriList) {
+            XChangeProperty(display, request.requestor, request.property, uriList, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                            static_cast<int>(data.size()));
+        } else if (request.target == targets) {
+            const Atom offered[] = {targets, uriList};
+            XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(offered), 2);
+        } else {
+            reply.xselection.property = None;
         }
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+    };
+    // Waits for the window's message `name`, answering its requests for the
+    // data meanwhile; false when none came in time.
+    const auto await = [&](const char* name) {
+        const Atom message = atom(name);
+        while (NextEvent(display, event, deadline)) {
+            if (event.type == SelectionRequest) {
+                answerRequest(event.xselectionrequest);
+            } else if (event.type == ClientMessage && event.xclient.message_type == message) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // The pointer moves over the window to (x, y), a pixel at a time, as in
+    // a user's drag; each position is sent once the window has answered the
+    // one before. A window may take the drag only from a later position than
+    // the first (Wine 10 refuses at the first whatever its program chose in
+    // DragEnter, and asks DragOver from the next): what counts is the answer
+    // at the point of the drop.
+    constexpr int kPositions = 3;
+    send("XdndEnter", version << 24, static_cast<long>(uriList), 0, 0);
+    int refused = 0;
+    for (int step = kPositions - 1; step >= 0; --step) {
+        int rootX = 0, rootY = 0;
+        Window child;
+        XTranslateCoordinates(display, target, DefaultRootWindow(display), std::max(0, x - step), y,
+                              &rootX, &rootY, &child);
+        send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY, static_cast<long>(time),
+             static_cast<long>(copy));
+        if (!await("XdndStatus")) {
+            std::fprintf(stderr, "xtool: the window did not answer the drag\n");
+            return 1;
+        }
+        const bool accepted = (event.xclient.data.l[1] & 1) != 0;
+        refused = accepted ? 0 : refused + 1;
     }
-    std::fprintf(stderr, "xtool: the drop did not finish\n");
-    return 1;
+    if (refused > 0) {
+        send("XdndLeave", 0, 0, 0, 0);
+        std::fprintf(stderr,
+                     "xtool: the window refused the drop (at the last %d of %d positions)\n",
+                     refused, kPositions);
+        return 1;
+    }
+    send("XdndDrop", 0, static_cast<long>(time), 0, 0);
+    if (!await("XdndFinished")) {
+        std::fprintf(stderr, "xtool: the drop did not finish\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
