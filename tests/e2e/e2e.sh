@@ -612,6 +612,37 @@ drop_code)
     "$xtool" drop "$window" 100 $((HEIGHT - 10)) "file://$work/field.png" || fail "the field took no drop"
     enter_until_decodes "$on_field" || fail "after a drop on the field the file holds '$(decoded)'"
     ;;
+drag_answers)
+    # xtool's drag on windows of its own answering each position in turn as
+    # the row says (t takes it, r refuses; the last letter for the rest): it
+    # drops where the answer at the drop point takes it, and only there.
+    # "rt" answers as Wine 10 does, which refuses at the first position
+    # whatever the program chose there.
+    uri="file://$work/a%20picture.png"
+    while read -r answers outcome; do
+        "$xtool" target "$answers" >"$work/target" &
+        target_pid=$!
+        pids+=("$target_pid")
+        eventually grep -q . "$work/target" || fail "no target window ($answers)"
+        dropped=yes
+        "$xtool" drop "$(head -n 1 "$work/target")" 100 100 "$uri" 2>"$work/drop" || dropped=no
+        wait "$target_pid" || true
+        [ "$dropped" = "$outcome" ] ||
+            fail "answers $answers: dropped $dropped, not $outcome: $(cat "$work/drop")"
+        if [ "$outcome" = yes ]; then
+            [ "$(sed -n 2p "$work/target")" = "dropped $uri" ] ||
+                fail "answers $answers: the target read '$(sed -n 2p "$work/target")'"
+        else
+            [ "$(sed -n 2p "$work/target")" = left ] || fail "answers $answers: the drag did not leave"
+        fi
+    done <<'ROWS'
+t   yes
+rt  yes
+rrt yes
+r   no
+tr  no
+ROWS
+    ;;
 compose_wifi)
     # The compose dialog from the window's key, its Wi-Fi page filled from
     # the keyboard, OK by Return; a second Return in the field makes the

@@ -22,6 +22,13 @@
 //                        positions on the way, and drops it there, through
 //                        the XDND protocol; fails when WINDOW refuses the
 //                        drop at (X, Y) or does not finish it in 5 s
+//   xtool target ANSWERS maps a window that takes drops (XdndAware), prints
+//                        its id, and answers a drag's positions in turn as
+//                        ANSWERS says, t (takes it) or r (refuses), the last
+//                        letter for the rest: "rt" answers as Wine 10 does.
+//                        Prints "dropped URIS" and exits 0 once a drop is
+//                        read; prints "left" and fails when the drag leaves,
+//                        or fails after 10 s without a drop
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -282,6 +289,85 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
     return 0;
 }
 
+// The window a drag lands on, of our own: XdndAware, answering each drag's
+// positions as `answers` says and reading what is dropped.
+int Target(Display* display, const std::string& answers) {
+    const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0xFFFFFF);
+    const unsigned long version = 5;
+    XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XEvent event;
+    do XNextEvent(display, &event);
+    while (event.type != MapNotify);
+    std::printf("0x%lx\n", window);
+    std::fflush(stdout);
+
+    // XdndStatus answers with the action in l4, XdndFinished in l2.
+    const auto reply = [&](Window source, const char* message, long l1, long l2, long l4) {
+        XEvent out{};
+        out.xclient.type = ClientMessage;
+        out.xclient.window = source;
+        out.xclient.message_type = atom(message);
+        out.xclient.format = 32;
+        out.xclient.data.l[0] = static_cast<long>(window);
+        out.xclient.data.l[1] = l1;
+        out.xclient.data.l[2] = l2;
+        out.xclient.data.l[4] = l4;
+        XSendEvent(display, source, False, NoEventMask, &out);
+        XFlush(display);
+    };
+    const Atom copy = atom("XdndActionCopy"), uriList = atom("text/uri-list");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t positions = 0;
+    while (NextEvent(display, event, deadline)) {
+        if (event.type != ClientMessage) continue;
+        const Window source = static_cast<Window>(event.xclient.data.l[0]);
+        const Atom message = event.xclient.message_type;
+        if (message == atom("XdndEnter")) {
+            positions = 0;
+        } else if (message == atom("XdndPosition")) {
+            const char answer = answers[std::min(positions++, answers.size() - 1)];
+            const bool takes = answer == 't';
+            reply(source, "XdndStatus", takes ? 1 : 0, 0, takes ? static_cast<long>(copy) : None);
+        } else if (message == atom("XdndLeave")) {
+            std::printf("left\n");
+            return 1;
+        } else if (message == atom("XdndDrop")) {
+            const Atom property = atom("XTOOL_DROPPED");
+            XConvertSelection(display, atom("XdndSelection"), uriList, property, window,
+                              static_cast<Time>(event.xclient.data.l[2]));
+            std::string dropped;
+            while (NextEvent(display, event, deadline)) {
+                if (event.type != SelectionNotify) continue;
+                Atom type;
+                int format;
+                unsigned long items, after;
+                unsigned char* data = nullptr;
+                if (event.xselection.property != None &&
+                    XGetWindowProperty(display, window, property, 0, 65536, True, AnyPropertyType,
+                                       &type, &format, &items, &after, &data) == Success &&
+                    data != nullptr) {
+                    dropped.assign(reinterpret_cast<const char*>(data), items);
+                    XFree(data);
+                }
+                break;
+            }
+            while (!dropped.empty() && (dropped.back() == '\n' || dropped.back() == '\r')) {
+                dropped.pop_back();
+            }
+            reply(source, "XdndFinished", dropped.empty() ? 0 : 1,
+                  dropped.empty() ? None : static_cast<long>(copy), 0);
+            std::printf("dropped %s\n", dropped.c_str());
+            return dropped.empty() ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,8 +394,13 @@ int main(int argc, char** argv) {
         return Drop(display.get(), std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
                     std::atoi(argv[4]), argv[5]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "target") == 0 && argv[2][0] != '\0' &&
+        std::strspn(argv[2], "rt") == std::strlen(argv[2])) {
+        return Target(display.get(), argv[2]);
+    }
     std::fprintf(stderr,
                  "usage: xtool connect | xtool close WINDOW | xtool maps |"
-                 " xtool finder WINDOW SIDE | xtool row WINDOW Y | xtool drop WINDOW X Y URI\n");
+                 " xtool finder WINDOW SIDE | xtool row WINDOW Y | xtool drop WINDOW X Y URI |"
+                 " xtool target ANSWERS\n");
     return 2;
 }
