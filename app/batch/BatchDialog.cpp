@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -20,7 +19,7 @@
 #include "AnsiText.h"
 #include "Events.h"
 #include "Exception.h"
-#include "LabelSheetDialog.h"
+#include "LabelPrintPlugin.h"
 #include "PictureNames.h"
 #include "QrImage.h"
 #include "RunSignals.h"
@@ -360,7 +359,7 @@ void TBatchDialog::PrintLabels() {
         ui_->status->setText(tr("Open a list or paste texts first."));
         return;
     }
-    std::optional<LabelPrintChoice> choice = AskForLabels(this, ui_->size->value());
+    std::optional<LabelPrintChoice> choice = AskForLabelsToPrint(this, ui_->size->value());
     if (!choice) return;
     printer_ = std::move(choice->printer);
     ui_->manifest->clear();
@@ -372,12 +371,12 @@ void TBatchDialog::PrintLabels() {
         PrintedLabels printed;
         QString error;
         try {
-            printed = PrintLabelSheets(
+            printed = PrintListLabels(
                 *printer_, options, [&] { return LabelRowsOf(source, byName); }, stop_);
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
         }
-        const int dpi = printer_->resolution();
+        const int dpi = PrinterResolution(*printer_);
         Post(this, [this, printed, dpi, error] { LabelsPrinted(printed, dpi, error); });
     });
 }
@@ -386,7 +385,7 @@ void TBatchDialog::LabelsPrinted(const PrintedLabels& printed, int dpi, const QS
     Join();
     printer_.reset();
     finished_ = true;
-    ui_->status->setText(error.isEmpty() ? PrintedLabelsText(printed, dpi) : error);
+    ui_->status->setText(error.isEmpty() ? PrintedLabelsReport(printed, dpi) : error);
     SetRunning(false);
     emit LabelsDone();
 }

@@ -110,7 +110,7 @@ private:
     // A run, or label sheets being printed.
     std::unique_ptr<BatchRun> run_;
     std::unique_ptr<RunSignals> signals_;  // while run_ goes
-    std::unique_ptr<QPrinter> printer_;
+    std::shared_ptr<QPrinter> printer_;
     std::thread thread_;
     std::atomic<bool> stop_{false};  // Cancel before the run proper starts, or of labels
     bool finished_ = true;

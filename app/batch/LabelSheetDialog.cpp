@@ -141,7 +141,7 @@ std::optional<LabelPrintChoice> AskForLabels(QWidget* parent, int pixelSize) {
     if (ask.exec() != QDialog::Accepted) return std::nullopt;
     LabelPrintChoice choice{.options = ask.Options(),
                             .byName = ask.ByName(),
-                            .printer = std::make_unique<QPrinter>(QPrinter::HighResolution)};
+                            .printer = std::make_shared<QPrinter>(QPrinter::HighResolution)};
     QPrinter& printer = *choice.printer;
     printer.setDocName(QStringLiteral("qr-labels.pdf"));
     printer.setPageSize(QPageSize(choice.options.paper));

@@ -47,7 +47,8 @@ private:
 struct LabelPrintChoice {
     SheetOptions options;
     bool byName = false;  // TLabelSheetDialog::ByName
-    std::unique_ptr<QPrinter> printer;
+    // Made in the print module, which also holds what ends it.
+    std::shared_ptr<QPrinter> printer;
 };
 
 // Asks with TLabelSheetDialog, then with the print dialog where the labels go

@@ -10,8 +10,8 @@
 #include "Notice.h"
 #include "PictureCopy.h"
 #include "PictureDrag.h"
-#include "PicturePrint.h"
 #include "PictureSave.h"
+#include "PrintPlugin.h"
 
 TPictureMenu::TPictureMenu(QWidget* window, TImage* image)
     : QObject(window), window_(window), image_(image) {
@@ -122,7 +122,7 @@ void TPictureMenu::SavePictureWithQuietZone() {
     ::SavePicture(window_, tr("Save Picture with Quiet Zone As"), *picture_, true);
 }
 
-void TPictureMenu::Print() { AskAndPrint(window_, *picture_); }
+void TPictureMenu::Print() { AskAndPrintPicture(window_, *picture_); }
 
 bool TPictureMenu::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {

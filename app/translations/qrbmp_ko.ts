@@ -317,6 +317,10 @@
         <source>Could not print on %1: %2</source>
         <translation>%1에 인쇄할 수 없습니다: %2</translation>
     </message>
+    <message>
+        <source>Printing is not available</source>
+        <translation>인쇄를 사용할 수 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>PictureSave</name>

@@ -542,9 +542,10 @@ paste_code)
     enter_until_decodes "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
     ;;
 libraries_on_demand)
-    # The program as installed starts with neither the decoder nor the print
-    # system's libraries in it, and loads the decoder module from its own
-    # folder at the first reading.
+    # The program as installed starts with neither the decoder nor printing
+    # (Qt PrintSupport and the print system's libraries) in it, and loads the
+    # decoder module from its own folder at the first reading, the print
+    # module at the first print.
     needs qrencode
     mkdir -p "$home/temp"
     cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
@@ -553,7 +554,7 @@ libraries_on_demand)
     find_window
     decodes_to "$initial_text" || fail "no initial picture"
     loaded() { { grep -E "$1" "/proc/$qrbmp_pid/maps" || true; } | awk '{ print $6 }' | sort -u; }
-    at_start=$(loaded 'ZXing|qrbmp-zxing|libcups|libgnutls|libkrb5|libavahi')
+    at_start=$(loaded 'ZXing|qrbmp-zxing|qrbmp-print|PrintSupport|libcups|libgnutls|libkrb5|libavahi')
     [ -z "$at_start" ] || fail "loaded at start: $at_start"
     pasted='Read by a module loaded on demand'
     qrencode -t PNG -l M -m 4 -s 5 -o "$work/code.png" "$pasted"
@@ -563,6 +564,14 @@ libraries_on_demand)
     module_loaded() { loaded qrbmp-zxing | grep -q "^$work/prefix/lib/\(.*/\)\?qrbmp/modules/qrbmp-zxing.so$"; }
     eventually module_loaded || fail "the decoder module was not loaded from the installed folder: $(loaded zxing)"
     enter_until_decodes "$pasted" || fail "after Ctrl+V and Enter the file holds '$(decoded)'"
+    [ -z "$(loaded 'qrbmp-print|PrintSupport')" ] || fail "printing loaded before the first print"
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+p
+    wait_for_dialog '^Print QR Code$'
+    print_loaded() { loaded qrbmp-print | grep -q "^$work/prefix/lib/\(.*/\)\?qrbmp/modules/qrbmp-print.so$"; }
+    print_loaded || fail "the print module was not loaded from the installed folder: $(loaded print)"
+    loaded PrintSupport | grep -q . || fail "the print dialog is open without Qt PrintSupport"
+    xdotool key Escape
     ;;
 wayland_paste_code)
     # The same on Wayland: a picture that wl-copy offers, pasted with Ctrl+V.

@@ -31,6 +31,7 @@ deb=$(ls "$work"/deb/qrbmp_*.deb)
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected='./usr/bin/qrbmp
 ./usr/bin/qrbmp-launch
+./usr/lib/qrbmp/modules/qrbmp-print.so
 ./usr/lib/qrbmp/modules/qrbmp-zxing.so
 ./usr/share/applications/qrbmp.desktop
 ./usr/share/doc/qrbmp/changelog.Debian.gz
@@ -42,7 +43,8 @@ expected='./usr/bin/qrbmp
 [ "$files" = "$expected" ] || fail "files: $files"
 
 dpkg-deb -x "$deb" "$work/root"
-for binary in usr/bin/qrbmp usr/lib/qrbmp/modules/qrbmp-zxing.so; do
+for binary in usr/bin/qrbmp usr/lib/qrbmp/modules/qrbmp-print.so \
+    usr/lib/qrbmp/modules/qrbmp-zxing.so; do
     ! readelf -S "$work/root/$binary" | grep -q '\.symtab' || fail "$binary is not stripped"
 done
 
@@ -52,8 +54,9 @@ for needed in libc6 libstdc++6 libqrencode4 libqt6core6 libqt6gui6 libqt6widgets
     libqt6printsupport6 fonts-wqy-microhei; do
     [[ ", $depends," =~ ", $needed"(t64)?[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
-# ZXing's library, whichever the release has (libzxing2, libzxing3, ...),
-# which the decoder module links.
+# Qt PrintSupport (above) through the print module; ZXing's library,
+# whichever the release has (libzxing2, libzxing3, ...), which the decoder
+# module links.
 [[ ", $depends," =~ ,\ libzxing[0-9]+[\ ,] ]] || fail "Depends lacks ZXing's library: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "qt6-translations-l10n, qt6-wayland" ] || fail "Recommends: $recommends"
