@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "AnsiText.h"
 #include "Exception.h"
+#include "LabelPrintPlugin.h"
 #include "LabelSheet.h"
 #include "QrDecode.h"
 #include "QrModules.h"
@@ -53,14 +55,20 @@ double FinderDotsPerModule(const QImage& page, const QRect& cell) {
     return 0;
 }
 
-// Prints labels of `texts` with `options` into the PDF file `pdf` at kDpi.
+using PrintFunction = PrintedLabels (*)(QPrinter&, const SheetOptions&,
+                                        const std::function<LabelRows()>&,
+                                        const std::atomic<bool>&);
+
+// Prints labels of `texts` with `options` into the PDF file `pdf` at kDpi,
+// with `print`: here, or through the print module as the program does.
 PrintedLabels PrintToPdfFile(const QString& pdf, const SheetOptions& options,
-                             const std::vector<std::string>& texts) {
+                             const std::vector<std::string>& texts,
+                             PrintFunction print = &PrintLabelSheets) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(pdf);
     printer.setResolution(kDpi);
     const std::atomic<bool> never{false};
-    return PrintLabelSheets(
+    return print(
         printer, options,
         [&]() -> LabelRows {
             return [&, handed = std::size_t{0}]() mutable -> std::optional<LabelRow> {
@@ -253,6 +261,39 @@ TEST(LabelSheet, CaptionsPrintOnOneLine) {
     text.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(60'000));
     EXPECT_EQ(text.readAllStandardOutput().trimmed().toStdString(), "one two three");
+}
+
+// The program prints through the print module, which it loads at the first
+// print: the same pages, the same report and the same refusal as printing
+// here, and the file put in place by the program's own placement.
+TEST(LabelSheet, ThroughTheModuleAsHere) {
+    QTemporaryDir dir;
+    const SheetOptions options{.columns = 2, .rows = 1};
+    const std::vector<std::string> texts{"one", "two", "three"};
+    const QString here = dir.filePath("here.pdf");
+    const QString there = dir.filePath("there.pdf");
+    const PrintedLabels direct = PrintToPdfFile(here, options, texts);
+    const PrintedLabels module = PrintToPdfFile(there, options, texts, &PrintListLabels);
+    EXPECT_EQ(module.sheets.codes, 3);
+    EXPECT_EQ(module.sheets.pages, 2);
+    EXPECT_EQ(module.sheets.fewestDots, direct.sheets.fewestDots);
+    EXPECT_EQ(PrintedLabelsReport(module, kDpi), PrintedLabelsText(direct, kDpi));
+    for (int page : {1, 2}) {
+        const QImage expected = RenderPage(here, page);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(RenderPage(there, page), expected) << "page " << page;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Hidden | QDir::Files), QStringList());
+
+    const QString refused = dir.filePath("refused.pdf");
+    const SheetOptions none{.columns = 0};
+    try {
+        PrintToPdfFile(refused, none, {"label"}, &PrintListLabels);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception& e) {
+        EXPECT_EQ(QString::fromStdString(e.Message()), SheetProblem(none));
+    }
+    EXPECT_FALSE(QFile::exists(refused));
 }
 
 }  // namespace
