@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "LabelPrintPlugin.h"
 #include "LabelSheet.h"
 #include "PicturePrint.h"
 #include "PictureSave.h"
@@ -70,7 +71,8 @@ void ForEachCase(const char* extension, Write write, Check check) {
         fs::create_directories(folder);
         fs::create_directories(bestFit);
         std::u16string name = c.file;
-        name.replace(name.size() - 1, 1, std::u16string(extension, extension + std::strlen(extension)));
+        name.replace(name.size() - 1, 1,
+                     std::u16string(extension, extension + std::strlen(extension)));
         const fs::path path = folder / name;
         write(QString::fromStdU16String(path.u16string()));
         EXPECT_EQ(NamesIn(folder), std::set<std::u16string>{name});
@@ -113,6 +115,31 @@ TEST(UnicodePaths, LabelSheets) {
             printer.setResolution(300);
             const std::atomic<bool> never{false};
             const PrintedLabels printed = PrintLabelSheets(
+                printer, SheetOptions{},
+                []() -> LabelRows {
+                    return [handed = std::uint64_t{0}]() mutable -> std::optional<LabelRow> {
+                        if (handed == 3) return std::nullopt;
+                        ++handed;
+                        return LabelRow{.line = handed,
+                                        .label = PrintedCode{*EncodeQrModules("label"), "label"}};
+                    };
+                },
+                never);
+            EXPECT_EQ(printed.sheets.codes, 3);
+        },
+        [](const std::string& written) { EXPECT_TRUE(written.starts_with("%PDF-")); });
+}
+
+// As the program prints them: through the print module beside it.
+TEST(UnicodePaths, LabelSheetsThroughTheModule) {
+    ForEachCase(
+        "pdf",
+        [](const QString& file) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFileName(file);
+            printer.setResolution(300);
+            const std::atomic<bool> never{false};
+            const PrintedLabels printed = PrintListLabels(
                 printer, SheetOptions{},
                 []() -> LabelRows {
                     return [handed = std::uint64_t{0}]() mutable -> std::optional<LabelRow> {
