@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -435,6 +436,47 @@ TEST_F(BatchTest, ANameOfManyRowsIsNumberedInListOrder) {
         EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
                   WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
     }
+}
+
+// Rows whose numbers something in the folder already holds are numbered
+// past it, and the rows after them too, as far as the rows already on
+// their way allow: every file is kept under a name of its own, the numbers
+// taken are those from 1 on with none skipped, and the last rows are in
+// list order again.
+TEST_F(BatchTest, NumbersAlreadyHeldAreNumberedPastAndLeftAlone) {
+    InLocale utf8("C.UTF-8");
+    std::ofstream(out_ / "same-3.bmp") << "kept";
+    fs::create_symlink(home_ / "nowhere.bmp", out_ / "same-5.bmp");
+    constexpr int kRows = 200;
+    std::string list;
+    for (int i = 0; i < kRows; ++i) list += "same,row " + std::to_string(i) + "\n";
+    const BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = 8});
+    EXPECT_EQ(summary.made, std::size_t{kRows});
+    ASSERT_EQ(rows_.size(), std::size_t{kRows});
+    const auto numbered = [](int number) {
+        return number == 1 ? std::string("same.bmp") : "same-" + std::to_string(number) + ".bmp";
+    };
+    std::set<std::string> names, expected;
+    for (int number = 1; number <= kRows + 2; ++number) {
+        if (number != 3 && number != 5) expected.insert(numbered(number));
+    }
+    for (int i = 0; i < kRows; ++i) {
+        names.insert(rows_[i].file.toStdString());
+        // Before the first number held, and well past it: numbered in list order.
+        if (i < 2) {
+            EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 1));
+        } else if (i >= kRows / 2) {
+            EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 3));
+        }
+    }
+    EXPECT_EQ(names, expected);
+    for (const int i : {0, 1, 2, 4, kRows - 1}) {
+        EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
+                  WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+    }
+    EXPECT_EQ(ReadBytes(out_ / "same-3.bmp"), "kept");
+    EXPECT_TRUE(fs::is_symlink(out_ / "same-5.bmp"));
+    EXPECT_FALSE(fs::exists(home_ / "nowhere.bmp"));
 }
 
 TEST_F(BatchTest, NeverWritesThroughADanglingLinkAndKeepsAReplacedFilesMode) {

@@ -566,7 +566,15 @@ TEST_F(FileReplacementTest, NumbersOrRefusesWhatHoldsTheName) {
         c.plant(out / "label.bmp");
         const fs::file_type held = fs::symlink_status(out / "label.bmp").type();
 
-        Placement placed = PlaceIn(out, "label.bmp", "picture", Placing::Number);
+        // Exactly that name, or nothing.
+        Placement placed = PlaceIn(out, "label.bmp", "exact", Placing::Exact);
+        EXPECT_TRUE(placed.refused);
+        EXPECT_EQ(placed.name, "");
+        EXPECT_EQ(fs::symlink_status(out / "label.bmp").type(), held);
+        EXPECT_FALSE(fs::exists(out / "label-2.bmp"));
+        EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
+
+        placed = PlaceIn(out, "label.bmp", "picture", Placing::Number);
         EXPECT_EQ(placed.failure, "");
         EXPECT_EQ(placed.name, "label-2.bmp");
         placed = PlaceIn(out, "label.bmp", "second picture", Placing::Number);
@@ -588,6 +596,10 @@ TEST_F(FileReplacementTest, NumbersOrRefusesWhatHoldsTheName) {
         EXPECT_FALSE(fs::exists(outside / "planted.bmp"));
         EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
     }
+    const Placement free = PlaceIn(out, "free.bmp", "exact", Placing::Exact);
+    EXPECT_EQ(free.failure, "");
+    EXPECT_EQ(free.name, "free.bmp");
+    EXPECT_EQ(ReadFile(out / "free.bmp"), "exact");
 
     // The number goes before the extension, if there is one.
     for (const auto& [name, numbered] :

@@ -1,9 +1,6 @@
 #include "BatchNamer.h"
 
-#include <QDir>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 #include "PictureNames.h"
 
@@ -41,14 +38,11 @@ QString NumberedName(const QString& base, std::uint64_t number) {
     return base.left(stem) + u'-' + QString::number(number) + base.mid(stem);
 }
 
-BatchNamer::BatchNamer(OutputFolder& folder, const QString& path, bool replace)
-    : folder_(folder), path_(path), replace_(replace) {}
+BatchNamer::BatchNamer(OutputFolder& folder, bool replace) : folder_(folder), replace_(replace) {}
 
-bool BatchNamer::Taken(const QString& name) const {
-    std::error_code code;
-    const auto status = std::filesystem::symlink_status(
-        std::filesystem::path(QDir(path_).filePath(name).toStdU16String()), code);
-    return code || std::filesystem::exists(status);
+Placement BatchNamer::PlaceExactly(const QString& name,
+                                   std::span<const std::span<const std::uint8_t>> pieces) {
+    return folder_.Place(name.toStdString(), pieces, Placing::Exact);
 }
 
 Placement BatchNamer::PlaceNew(const QString& base, std::span<const char> bytes) {

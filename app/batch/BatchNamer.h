@@ -31,21 +31,21 @@ public:
     // With `replace`, regular files already under a name are replaced (each
     // name once per run); anything else under a name never is: the file is
     // numbered past it.
-    BatchNamer(OutputFolder& folder, const QString& path, bool replace);
-
-    // Whether anything holds `name` in the folder now (a link to nothing
-    // included); a guess for choosing a name, which placing never relies on.
-    bool Taken(const QString& name) const;
+    BatchNamer(OutputFolder& folder, bool replace);
 
     // Places `pieces`, one after the other, as `base`, or the first free
     // numbered form of it.
     Placement Place(const QString& base, std::span<const std::span<const std::uint8_t>> pieces);
-    // The same, never replacing anything, whatever the run was asked.
+    // Places `pieces` as `name` when nothing holds it (a link to nothing
+    // included), never numbered; refused, with nothing placed, when something
+    // does. Not for a run that replaces.
+    Placement PlaceExactly(const QString& name,
+                           std::span<const std::span<const std::uint8_t>> pieces);
+    // The same as Place, never replacing anything, whatever the run was asked.
     Placement PlaceNew(const QString& base, std::span<const char> bytes);
 
 private:
     OutputFolder& folder_;
-    QString path_;
     bool replace_;
     // Names this run gave, when replacing, by their hash: a list of any
     // length takes little memory, and a rare collision only numbers a name.

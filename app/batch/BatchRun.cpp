@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <span>
 #include <string>
 #include <thread>
@@ -31,7 +30,6 @@
 namespace {
 
 constexpr unsigned kRowsInFlightPerThread = 4;
-constexpr std::ptrdiff_t kPlacingAtOnce = 4;
 
 QString Tr(const char* text) { return QCoreApplication::translate("BatchRun", text); }
 
@@ -104,31 +102,31 @@ BatchSummary BatchRun::Run(CodeListReader& list,
     // What an earlier run of this user that was killed left half made.
     folder.RemoveLeftovers();
     BatchManifest manifest;
-    BatchNamer namer(folder, folder_, options_.replace);
+    BatchNamer namer(folder, options_.replace);
     BatchWorkers* running = nullptr;  // the workers, once they run
     std::atomic<bool> anyPlaced{false};
+    // Something in the folder held a number a row would have had: from then
+    // on rows wait their turn, so that numbering past what is there does not
+    // take the numbers of the rows after them.
+    std::atomic<bool> numbersHeld{false};
     std::mutex refusalMutex;
     QString refusal;  // guarded by refusalMutex: why the folder takes no file
 
-    // Files placed at once: past a few, placing them side by side in one
-    // folder only makes the file system wait on itself.
-    std::counting_semaphore<> placing(kPlacingAtOnce);
-    // Places a row's file, in a worker, once the rows before it of its name are.
+    // Places a row's file, in a worker.
     const auto place = [&](BatchSlot& slot, std::span<const std::span<const std::uint8_t>> file) {
         BatchRow& row = slot.row;
         Placement placed;
-        // The first row of a name waits for no other row: placed as its name
-        // asks, without looking first whether something holds it.
-        if (!options_.replace && !slot.own.isEmpty() && slot.own != slot.base &&
-            !namer.Taken(slot.own)) {
-            placing.acquire();
-            placed = namer.Place(slot.own, file);
-            placing.release();
-        } else {
+        // A row takes the number of its place among the rows of its name at
+        // once, without waiting for them, while nothing else holds it.
+        const bool ownNumber = !options_.replace && !slot.own.isEmpty() && slot.own != slot.base &&
+                               !numbersHeld.load();
+        if (ownNumber) {
+            placed = namer.PlaceExactly(slot.own, file);
+            if (placed.refused) numbersHeld.store(true);
+        }
+        if (!ownNumber || placed.refused) {
             running->WaitForTurn(slot);
-            placing.acquire();
             placed = namer.Place(slot.base, file);
-            placing.release();
         }
         if (placed.failure.empty()) {
             anyPlaced.store(true);

@@ -35,7 +35,6 @@ void BatchWorkers::Work() {
         }
         {
             std::lock_guard lock(mutex_);
-            *slot->placed = true;
             slot->done = true;
         }
         turn_.notify_all();
@@ -52,15 +51,6 @@ bool BatchWorkers::Add(std::unique_ptr<BatchSlot> slot) {
         }
         if (stopped_ || cancelled_.load()) return false;
         if (slot->needsWork) {
-            std::weak_ptr<bool>& last = lastOfName_[slot->base];
-            if (const auto before = last.lock(); before && !*before) slot->after = before;
-            last = slot->placed;
-            if (lastOfName_.size() > 4 * maxInFlight_) {
-                std::erase_if(lastOfName_, [](const auto& entry) {
-                    const auto flag = entry.second.lock();
-                    return !flag || *flag;
-                });
-            }
             work_.push_back(slot.get());
         } else {
             slot->done = true;
@@ -98,9 +88,17 @@ void BatchWorkers::Release() {
 }
 
 void BatchWorkers::WaitForTurn(const BatchSlot& slot) {
-    if (!slot.after) return;  // set, or not, before the slot was handed out
     std::unique_lock lock(mutex_);
-    turn_.wait(lock, [&] { return stopped_ || !slot.after || *slot.after; });
+    // The rows before it are those in flight ahead of it; a row no longer in
+    // flight is placed.
+    turn_.wait(lock, [&] {
+        if (stopped_) return true;
+        for (const std::unique_ptr<BatchSlot>& before : inFlight_) {
+            if (before.get() == &slot) return true;
+            if (!before->done && before->needsWork && before->base == slot.base) return false;
+        }
+        return true;
+    });
 }
 
 void BatchWorkers::Stop() {

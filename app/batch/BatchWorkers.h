@@ -1,12 +1,11 @@
 // The rows of a run on their way: read in list order, made (and placed) by
 // whichever worker thread is free, taken back in list order. At most a
 // bounded number of rows are in flight, so that a list of any length takes
-// the same memory. A row waits to be placed until the rows before it that
-// ask for the same name are (WaitForTurn), so that such names are numbered
-// in list order while all others are placed at once, side by side.
+// the same memory. A row that is to be numbered past what holds its name
+// waits until the rows before it that ask for the same name are placed
+// (WaitForTurn), so that such names are numbered in list order.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -17,7 +16,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "BatchRow.h"
@@ -32,12 +30,9 @@ struct BatchSlot {
     // them, when nothing holds it.
     QString own;
     bool needsWork = false;  // for a worker; else done as read
-    bool done = false;       // guarded by the workers' mutex
-    // Whether it was placed (or never will be): set when its worker is done
-    // with it; `after` is that of the row before it of the same name.
-    std::shared_ptr<bool> placed = std::make_shared<bool>(false);  // guarded
-    std::shared_ptr<bool> after;  // set before the slot is handed to a worker
-    bool dropped = false;         // cancelled before a worker took it
+    // Placed, or never will be; guarded by the workers' mutex.
+    bool done = false;
+    bool dropped = false;  // cancelled before a worker took it
 };
 
 class BatchWorkers {
@@ -62,8 +57,8 @@ public:
     BatchSlot* NextDone();
     void Release();
 
-    // For `make`: waits until the row before `slot` of the same name is
-    // placed, or the workers stop.
+    // For `make`: waits until every row before `slot` asking for the same
+    // name is placed, or the workers stop.
     void WaitForTurn(const BatchSlot& slot);
 
     // Stops taking slots and joins the workers; also what the destructor does.
@@ -82,9 +77,7 @@ private:
     std::condition_variable turn_;                     // for WaitForTurn
     std::deque<std::unique_ptr<BatchSlot>> inFlight_;  // guarded by mutex_
     std::deque<BatchSlot*> work_;                      // guarded by mutex_
-    // The last row asking for each name, while it may be unplaced.
-    std::unordered_map<QString, std::weak_ptr<bool>> lastOfName_;  // guarded by mutex_
-    bool listEnded_ = false;                                       // guarded by mutex_
-    bool stopped_ = false;                                         // guarded by mutex_
+    bool listEnded_ = false;                           // guarded by mutex_
+    bool stopped_ = false;                             // guarded by mutex_
     std::vector<std::jthread> threads_;
 };

@@ -313,6 +313,10 @@ Placement OutputFolder::Place(const std::string& name,
                 if (error != EEXIST) break;
             }
             placed = name;
+        } else if (how == Placing::Exact) {
+            error = temporary.Place(name, false);
+            if (error == EEXIST) return Failed(SystemReason(error), true);
+            placed = name;
         } else {
             unsigned number = 1;
             {

@@ -16,7 +16,7 @@
 // the program's own handlers are left alone, and a program that cancels on a
 // signal removes it through the failure it makes).
 //
-// A name is placed in one of two ways:
+// A name is placed in one of three ways:
 // - Placing::Replace puts the file in place of a regular file of that name,
 //   or makes it when there is none. The new file keeps the old one's mode,
 //   group, owner (where the user may give it), access control list and
@@ -31,6 +31,9 @@
 //   atomically (renameat2 RENAME_NOREPLACE, or linkat), so that two programs
 //   placing one name at once both keep their file. Not flushed to disk one
 //   by one: OutputFolder::Sync does it for all at once.
+// - Placing::Exact is Placing::Number without the numbering: when anything
+//   holds the name, nothing is placed and the placement is refused, for a
+//   caller that chooses the next name itself.
 // A new file gets the mode a new file gets (0666 less the umask).
 //
 // Windows: the folder is held by its path, not opened, so a folder replaced
@@ -54,14 +57,15 @@
 // "File name too long", ...), UTF-8; empty when it succeeded.
 using ReplaceFailure = std::string;
 
-enum class Placing { Replace, Number };
+enum class Placing { Replace, Number, Exact };
 
 // What became of one file.
 struct Placement {
     std::string name;        // the name it was given in the folder; empty when it failed
     ReplaceFailure failure;  // why it was not placed; empty when it was
     // The name is held by a link or by something other than a regular file,
-    // so Placing::Replace refused it (Placing::Number would have numbered it).
+    // so Placing::Replace refused it (Placing::Number would have numbered it);
+    // or, for Placing::Exact, anything holds it.
     bool refused = false;
 };
 

@@ -112,6 +112,9 @@ Placement OutputFolder::Place(const std::string& name,
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
             failure = qt_error_string(static_cast<int>(error)).toStdString();
+        } else if (how == Placing::Exact) {
+            out.remove();
+            return {.name = {}, .failure = std::strerror(EEXIST), .refused = true};
         }
     }
     out.remove();
