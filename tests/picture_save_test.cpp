@@ -327,6 +327,8 @@ TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40CharactersInWholeWor
         {"file_v2.final--draft", "bmp", "qr-file_v2.final-draft.bmp"},
         {"QR 코드 생성", "png", "qr-QR-코드-생성.png"},
         {"  !?  ", "png", "qr.png"},
+        // Letters past the first 65,536 are letters too; a mark between two dashes is one run.
+        {"-𝐀𝐁 - -x-", "bmp", "qr-𝐀𝐁-x.bmp"},
         // A single word longer than the limit is still cut.
         {QString(50, 'x'), "pdf", "qr-" + QString(40, 'x') + ".pdf"},
         {QString("한").repeated(45), "png", "qr-" + QString("한").repeated(40) + ".png"},

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -31,15 +30,18 @@ QString PictureFileName(const QString& text, const QString& extension, bool quie
         while (start > 0 && QChar::isLetterOrNumber(characters[start - 1])) --start;
         if (start > 0) kept = start;
     }
+    // Runs of '-', made or typed, become one; none at the ends.
     QString name;
+    name.reserve(kept);
     for (const uint c : characters.first(kept)) {
         const char32_t character = c;
-        name += NameCharacter(character) ? QString::fromUcs4(&character, 1) : QStringLiteral("-");
+        if (NameCharacter(character) && character != U'-') {
+            name.append(QChar::fromUcs4(character));
+        } else if (!name.isEmpty() && !name.endsWith(u'-')) {
+            name.append(u'-');
+        }
     }
-    // Runs of '-', made or typed, become one; none at the ends.
-    name.replace(QRegularExpression(QStringLiteral("-{2,}")), QStringLiteral("-"));
-    while (name.startsWith(u'-')) name.remove(0, 1);
-    while (name.endsWith(u'-')) name.chop(1);
+    if (name.endsWith(u'-')) name.chop(1);
     const QString stem = name.isEmpty() ? QStringLiteral("qr") : "qr-" + name;
     return stem + (quietZone ? QStringLiteral("-quiet-zone.") : QStringLiteral(".")) + extension;
 }
