@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr unsigned kRowsInFlightPerThread = 4;
+constexpr unsigned kRowsInFlightPerThread = 16;
 
 QString Tr(const char* text) { return QCoreApplication::translate("BatchRun", text); }
 

@@ -33,12 +33,16 @@ void BatchWorkers::Work() {
         } else {
             make_(*slot);
         }
+        bool first = false;
         {
             std::lock_guard lock(mutex_);
             slot->done = true;
+            first = inFlight_.front().get() == slot;
         }
         turn_.notify_all();
-        slotDone_.notify_one();
+        // Rows are taken back in list order: only the first one done is
+        // worth waking for.
+        if (first) slotDone_.notify_one();
     }
 }
 
@@ -46,8 +50,10 @@ bool BatchWorkers::Add(std::unique_ptr<BatchSlot> slot) {
     const bool needsWork = slot->needsWork;
     {
         std::unique_lock lock(mutex_);
-        while (inFlight_.size() >= maxInFlight_ && !stopped_ && !cancelled_.load()) {
-            roomFree_.wait_for(lock, kCancelPoll);
+        if (inFlight_.size() >= maxInFlight_) {
+            while (inFlight_.size() > maxInFlight_ / 2 && !stopped_ && !cancelled_.load()) {
+                roomFree_.wait_for(lock, kCancelPoll);
+            }
         }
         if (stopped_ || cancelled_.load()) return false;
         if (slot->needsWork) {
@@ -57,8 +63,11 @@ bool BatchWorkers::Add(std::unique_ptr<BatchSlot> slot) {
         }
         inFlight_.push_back(std::move(slot));
     }
-    if (needsWork) workReady_.notify_one();
-    slotDone_.notify_one();
+    if (needsWork) {
+        workReady_.notify_one();
+    } else {
+        slotDone_.notify_one();
+    }
     return true;
 }
 
@@ -80,11 +89,17 @@ BatchSlot* BatchWorkers::NextDone() {
 }
 
 void BatchWorkers::Release() {
+    std::unique_ptr<BatchSlot> released;  // freed outside the lock
+    bool refill = false;
     {
         std::lock_guard lock(mutex_);
+        released = std::move(inFlight_.front());
         inFlight_.pop_front();
+        // The reader waits until half the room is free, and then fills it
+        // at once, rather than waking for every row.
+        refill = inFlight_.size() == maxInFlight_ / 2;
     }
-    roomFree_.notify_one();
+    if (refill) roomFree_.notify_one();
 }
 
 void BatchWorkers::WaitForTurn(const BatchSlot& slot) {
