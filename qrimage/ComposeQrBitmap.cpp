@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::uint8_t kWhite = 0xFF;
-constexpr std::uint8_t kBlack = 0x00;
 constexpr std::uint32_t kBytesPerPixel = 3;
 
 // The sizes of a picture of a W-module symbol at P pixels per module.
@@ -42,34 +41,56 @@ void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
     bitmap.infoHeader = headers.info;
 }
 
+// Paints one pixel row of a row of modules into `out`, `blockBytes` bytes a
+// module, black for a dark module (bit 0 set) and white for a light one.
+// Each module is written a word at a time, its colour computed rather than
+// branched on: the modules of a symbol follow no pattern a branch predictor
+// learns, and a mispredicted branch at every change of colour cost more than
+// the stores. A module's last word may run on into the blocks after it,
+// which those modules then overwrite; the modules near the row's end, whose
+// words would run past it, are written byte for byte.
+void PaintModuleRow(std::span<const unsigned char> row, std::size_t blockBytes,
+                    std::span<std::uint8_t> out) {
+    using Word = std::uint64_t;
+    const std::size_t wordsPerBlock = (blockBytes + sizeof(Word) - 1) / sizeof(Word);
+    std::size_t at = 0;
+    for (const unsigned char module : row) {
+        // Every bit set for a light module, none for a dark one.
+        const Word colour = Word{0} - (~module & 1u);
+        if (at + wordsPerBlock * sizeof(Word) <= out.size()) {
+            for (std::size_t word = 0; word < wordsPerBlock; ++word) {
+                std::memcpy(out.data() + at + word * sizeof(Word), &colour, sizeof(Word));
+            }
+        } else {
+            std::memset(out.data() + at, static_cast<int>(colour & 0xFF), blockBytes);
+        }
+        at += blockBytes;
+    }
+}
+
 // Draws the symbol, inside `margin` white modules on each side, into
 // `pixels`, every byte of which it writes: each module row's first pixel row
-// is filled white, filler included, its runs of dark modules (bit 0 set) are
-// blackened, and the row is copied to the P - 1 pixel rows below it, so that
-// each dark module is a P x P black block.
+// gets its modules, the margins and the filler at the row's end white, and
+// is copied to the P - 1 pixel rows below it, so that each dark module is a
+// P x P black block.
 void DrawModules(std::span<const unsigned char> modules, std::uint32_t width, std::uint32_t margin,
                  std::uint32_t pixelSize, const Geometry& g, std::span<std::uint8_t> pixels) {
     if (pixelSize == 0) return;
     const std::size_t blockBytes = std::size_t{kBytesPerPixel} * pixelSize;
     const std::size_t marginBytes = blockBytes * margin;
-    const auto isDark = [](unsigned char module) { return (module & 1) != 0; };
+    const std::size_t symbolBytes = blockBytes * width;
 
     for (std::uint32_t y = 0; y < width + 2 * margin; ++y) {
         const auto band = pixels.subspan(std::size_t{g.rowBytes} * y * pixelSize,
                                          std::size_t{g.rowBytes} * pixelSize);
         const auto firstRow = band.first(g.rowBytes);
-        std::ranges::fill(firstRow, kWhite);
         if (y >= margin && y < margin + width) {
-            const auto row = modules.subspan(std::size_t{y - margin} * width, width);
-            const auto symbolRow = firstRow.subspan(marginBytes);
-            for (auto dark = std::ranges::find_if(row, isDark); dark != row.end();) {
-                const auto light = std::find_if_not(dark, row.end(), isDark);
-                const auto x = static_cast<std::size_t>(dark - row.begin());
-                const auto runLength = static_cast<std::size_t>(light - dark);
-                std::ranges::fill(symbolRow.subspan(x * blockBytes, runLength * blockBytes),
-                                  kBlack);
-                dark = std::find_if(light, row.end(), isDark);
-            }
+            std::ranges::fill(firstRow.first(marginBytes), kWhite);
+            PaintModuleRow(modules.subspan(std::size_t{y - margin} * width, width), blockBytes,
+                           firstRow.subspan(marginBytes, symbolBytes));
+            std::ranges::fill(firstRow.subspan(marginBytes + symbolBytes), kWhite);
+        } else {
+            std::ranges::fill(firstRow, kWhite);
         }
         for (std::uint32_t dy = 1; dy < pixelSize; ++dy) {
             std::ranges::copy(firstRow, band.subspan(std::size_t{g.rowBytes} * dy).begin());
