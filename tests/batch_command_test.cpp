@@ -2,8 +2,8 @@
 // exit statuses, messages and the summary, for good and bad input; and
 // a signal cancelling a long run.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,6 +37,22 @@ struct Outcome {
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// For a child: lets it run on the first core it may use and no other, as
+// `taskset -c N` does.
+void PinToOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(126);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
+        return;
+    }
 }
 
 class BatchCommandTest : public testing::Test {
@@ -88,6 +104,8 @@ protected:
         outcome.err = ReadBytes(err);
         return outcome;
     }
+
+    void ExpectAnInterruptEndsAWaitForInput(bool oneCore) const;
 
     fs::path dir_;
     std::string program_ = QRBMP_PROGRAM;  // the program Run starts
@@ -277,27 +295,34 @@ TEST_F(BatchCommandTest, ASignalCancelsLeavingWholeListedFiles) {
     std::string list;
     for (int i = 0; i < 200000; ++i) list += "interrupted row " + std::to_string(i) + "\n";
     const std::string file = Write("long.txt", list).string();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const fs::path out = dir_ / ("out-" + std::to_string(signal));
-        const Outcome outcome =
-            Run({"--batch", file, "--output", out.string(), "--size", "2"}, [&](pid_t child) {
-                // Until the run is well under way.
-                for (int i = 0; i < 1000; ++i) {
-                    std::error_code code;
-                    if (fs::exists(out / "qr-interrupted-row-100.bmp", code)) break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                kill(child, signal);
-            });
-        EXPECT_EQ(outcome.status, 128 + signal);
-        EXPECT_NE(outcome.out.find(", cancelled"), std::string::npos) << outcome.out;
-        const std::size_t listed = ExpectWholeListedFiles(out);
-        EXPECT_GT(listed, 100U);
-        EXPECT_LT(listed, 200000U);
-        EXPECT_NE(outcome.out.find(std::to_string(listed) + " made"), std::string::npos)
-            << outcome.out;
-    }
+    // On one core the rows are made without workers: the same outcome.
+    for (const bool oneCore : {false, true})
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (oneCore ? ", one core" : ", all cores"));
+            const fs::path out =
+                dir_ / ("out-" + std::to_string(signal) + (oneCore ? "-one-core" : ""));
+            const Outcome outcome = Run(
+                {"--batch", file, "--output", out.string(), "--size", "2"},
+                [&](pid_t child) {
+                    // Until the run is well under way.
+                    for (int i = 0; i < 1000; ++i) {
+                        std::error_code code;
+                        if (fs::exists(out / "qr-interrupted-row-100.bmp", code)) break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    kill(child, signal);
+                },
+                [&] {
+                    if (oneCore) PinToOneCore();
+                });
+            EXPECT_EQ(outcome.status, 128 + signal);
+            EXPECT_NE(outcome.out.find(", cancelled"), std::string::npos) << outcome.out;
+            const std::size_t listed = ExpectWholeListedFiles(out);
+            EXPECT_GT(listed, 100U);
+            EXPECT_LT(listed, 200000U);
+            EXPECT_NE(outcome.out.find(std::to_string(listed) + " made"), std::string::npos)
+                << outcome.out;
+        }
 }
 
 TEST_F(BatchCommandTest, AStandardErrorNobodyReadsCancelsCleanly) {
@@ -334,9 +359,16 @@ TEST_F(BatchCommandTest, AStandardErrorNobodyReadsCancelsCleanly) {
 }
 
 TEST_F(BatchCommandTest, AnInterruptEndsAWaitForInputPlacingWhatWasRead) {
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "all cores");
+        ExpectAnInterruptEndsAWaitForInput(oneCore);
+    }
+}
+
+void BatchCommandTest::ExpectAnInterruptEndsAWaitForInput(bool oneCore) const {
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
-    const fs::path out = dir_ / "out";
+    const fs::path out = dir_ / (oneCore ? "out-one-core" : "out");
     const auto started = std::chrono::steady_clock::now();
     const Outcome outcome = Run(
         {"--batch", "-", "--output", out.string()},
@@ -358,6 +390,7 @@ TEST_F(BatchCommandTest, AnInterruptEndsAWaitForInputPlacingWhatWasRead) {
             }
         },
         [&] {
+            if (oneCore) PinToOneCore();
             close(pipe[1]);
             dup2(pipe[0], STDIN_FILENO);
         });
@@ -423,8 +456,8 @@ TEST_F(BatchCommandTest, AFolderThatCannotBeWrittenIsSaidOnceBeforeAnyRow) {
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1)
         << outcome.err.substr(0, 200);
     const std::string reason = readOnly ? "Read-only file system" : "Permission denied";
-    EXPECT_NE(outcome.err.find("qrbmp: cannot write in the folder " + out.string() + ": " +
-                               reason + "\n"),
+    EXPECT_NE(outcome.err.find("qrbmp: cannot write in the folder " + out.string() + ": " + reason +
+                               "\n"),
               std::string::npos)
         << outcome.err.substr(0, 200);
     EXPECT_TRUE(fs::is_empty(out));

@@ -425,16 +425,23 @@ TEST_F(BatchTest, ANameOfManyRowsIsNumberedInListOrder) {
     InLocale utf8("C.UTF-8");
     std::string list;
     for (int i = 0; i < 300; ++i) list += "same,row " + std::to_string(i) + "\n";
-    const BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = 8});
-    EXPECT_EQ(summary.made, 300U);
-    ASSERT_EQ(rows_.size(), 300U);
-    for (int i = 0; i < 300; ++i) {
-        EXPECT_EQ(rows_[i].file.toStdString(),
-                  i == 0 ? std::string("same.bmp") : "same-" + std::to_string(i + 1) + ".bmp");
-    }
-    for (const int i : {0, 1, 150, 299}) {
-        EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
-                  WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+    // One thread makes the rows without workers.
+    for (const unsigned threads : {8U, 1U}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(out_);
+        fs::create_directory(out_);
+        const BatchSummary summary =
+            Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = threads});
+        EXPECT_EQ(summary.made, 300U);
+        ASSERT_EQ(rows_.size(), 300U);
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(rows_[i].file.toStdString(),
+                      i == 0 ? std::string("same.bmp") : "same-" + std::to_string(i + 1) + ".bmp");
+        }
+        for (const int i : {0, 1, 150, 299}) {
+            EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
+                      WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+        }
     }
 }
 
@@ -445,38 +452,46 @@ TEST_F(BatchTest, ANameOfManyRowsIsNumberedInListOrder) {
 // list order again.
 TEST_F(BatchTest, NumbersAlreadyHeldAreNumberedPastAndLeftAlone) {
     InLocale utf8("C.UTF-8");
-    std::ofstream(out_ / "same-3.bmp") << "kept";
-    fs::create_symlink(home_ / "nowhere.bmp", out_ / "same-5.bmp");
     constexpr int kRows = 200;
     std::string list;
     for (int i = 0; i < kRows; ++i) list += "same,row " + std::to_string(i) + "\n";
-    const BatchSummary summary = Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = 8});
-    EXPECT_EQ(summary.made, std::size_t{kRows});
-    ASSERT_EQ(rows_.size(), std::size_t{kRows});
-    const auto numbered = [](int number) {
-        return number == 1 ? std::string("same.bmp") : "same-" + std::to_string(number) + ".bmp";
-    };
-    std::set<std::string> names, expected;
-    for (int number = 1; number <= kRows + 2; ++number) {
-        if (number != 3 && number != 5) expected.insert(numbered(number));
-    }
-    for (int i = 0; i < kRows; ++i) {
-        names.insert(rows_[i].file.toStdString());
-        // Before the first number held, and well past it: numbered in list order.
-        if (i < 2) {
-            EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 1));
-        } else if (i >= kRows / 2) {
-            EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 3));
+    // One thread makes the rows without workers.
+    for (const unsigned threads : {8U, 1U}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(out_);
+        fs::create_directory(out_);
+        std::ofstream(out_ / "same-3.bmp") << "kept";
+        fs::create_symlink(home_ / "nowhere.bmp", out_ / "same-5.bmp");
+        const BatchSummary summary =
+            Run(list, ListFormat::kCsv, {.pixelSize = 1, .threads = threads});
+        EXPECT_EQ(summary.made, std::size_t{kRows});
+        ASSERT_EQ(rows_.size(), std::size_t{kRows});
+        const auto numbered = [](int number) {
+            return number == 1 ? std::string("same.bmp")
+                               : "same-" + std::to_string(number) + ".bmp";
+        };
+        std::set<std::string> names, expected;
+        for (int number = 1; number <= kRows + 2; ++number) {
+            if (number != 3 && number != 5) expected.insert(numbered(number));
         }
+        for (int i = 0; i < kRows; ++i) {
+            names.insert(rows_[i].file.toStdString());
+            // Before the first number held, and well past it: numbered in list order.
+            if (i < 2) {
+                EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 1));
+            } else if (i >= kRows / 2) {
+                EXPECT_EQ(rows_[i].file.toStdString(), numbered(i + 3));
+            }
+        }
+        EXPECT_EQ(names, expected);
+        for (const int i : {0, 1, 2, 4, kRows - 1}) {
+            EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
+                      WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
+        }
+        EXPECT_EQ(ReadBytes(out_ / "same-3.bmp"), "kept");
+        EXPECT_TRUE(fs::is_symlink(out_ / "same-5.bmp"));
+        EXPECT_FALSE(fs::exists(home_ / "nowhere.bmp"));
     }
-    EXPECT_EQ(names, expected);
-    for (const int i : {0, 1, 2, 4, kRows - 1}) {
-        EXPECT_EQ(ReadBytes(out_ / rows_[i].file.toStdString()),
-                  WindowBmp(QString::fromStdString("row " + std::to_string(i)), 1));
-    }
-    EXPECT_EQ(ReadBytes(out_ / "same-3.bmp"), "kept");
-    EXPECT_TRUE(fs::is_symlink(out_ / "same-5.bmp"));
-    EXPECT_FALSE(fs::exists(home_ / "nowhere.bmp"));
 }
 
 TEST_F(BatchTest, NeverWritesThroughADanglingLinkAndKeepsAReplacedFilesMode) {
@@ -511,26 +526,33 @@ TEST_F(BatchTest, CancelKeepsOnlyWholeFilesAndListsThem) {
     std::string list;
     constexpr int kRows = 3000;
     for (int i = 0; i < kRows; ++i) list += "row " + std::to_string(i) + "\n";
-    const BatchSummary summary =
-        Run(list, ListFormat::kLines, {.pixelSize = 10}, [](BatchRun& run, const BatchRow& row) {
-            if (row.line == 40) run.Cancel();
-        });
-    EXPECT_TRUE(summary.cancelled);
-    EXPECT_GE(summary.made, 40U);
-    EXPECT_LT(summary.made, static_cast<std::uint64_t>(kRows));
-    EXPECT_EQ(summary.made, rows_.size());
+    // One per core, and one without workers.
+    for (const unsigned threads : {0U, 1U}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(out_);
+        fs::create_directory(out_);
+        const BatchSummary summary =
+            Run(list, ListFormat::kLines, {.pixelSize = 10, .threads = threads},
+                [](BatchRun& run, const BatchRow& row) {
+                    if (row.line == 40) run.Cancel();
+                });
+        EXPECT_TRUE(summary.cancelled);
+        EXPECT_GE(summary.made, 40U);
+        EXPECT_LT(summary.made, static_cast<std::uint64_t>(kRows));
+        EXPECT_EQ(summary.made, rows_.size());
 
-    // No temporary file is left, and every picture is listed and whole.
-    std::vector<std::string> expected = {"codes.csv"};
-    for (const BatchRow& row : rows_) expected.push_back(row.file.toStdString());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(out_), expected);
-    for (const BatchRow& row : {rows_.front(), rows_.back()}) {
-        EXPECT_EQ(ReadBytes(out_ / row.file.toStdString()), WindowBmp(row.text, 10));
-    }
-    for (const BatchRow& row : rows_) {
-        EXPECT_EQ(fs::file_size(out_ / row.file.toStdString()),
-                  54 + BmpRowBytes(row.pictureSide) * row.pictureSide);
+        // No temporary file is left, and every picture is listed and whole.
+        std::vector<std::string> expected = {"codes.csv"};
+        for (const BatchRow& row : rows_) expected.push_back(row.file.toStdString());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(out_), expected);
+        for (const BatchRow& row : {rows_.front(), rows_.back()}) {
+            EXPECT_EQ(ReadBytes(out_ / row.file.toStdString()), WindowBmp(row.text, 10));
+        }
+        for (const BatchRow& row : rows_) {
+            EXPECT_EQ(fs::file_size(out_ / row.file.toStdString()),
+                      54 + BmpRowBytes(row.pictureSide) * row.pictureSide);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -86,9 +87,10 @@ BatchRun::BatchRun(QString folder, BatchOptions options)
 BatchSummary BatchRun::Run(CodeListReader& list,
                            const std::function<void(const BatchRow&)>& onRow) {
     BatchSummary summary;
+    // The cores this process may run on, not all the machine has.
     const unsigned threads = options_.threads != 0
                                  ? options_.threads
-                                 : std::max(1U, std::thread::hardware_concurrency());
+                                 : static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
     const auto pixelSize = static_cast<std::uint32_t>(options_.pixelSize);
 
     OutputFolder folder(std::filesystem::path(folder_.toStdU16String()));
@@ -125,7 +127,8 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             if (placed.refused) numbersHeld.store(true);
         }
         if (!ownNumber || placed.refused) {
-            running->WaitForTurn(slot);
+            // Without workers every row before it is placed already.
+            if (running != nullptr) running->WaitForTurn(slot);
             placed = namer.Place(slot.base, file);
         }
         if (placed.failure.empty()) {
@@ -185,57 +188,87 @@ BatchSummary BatchRun::Run(CodeListReader& list,
             PictureSide(bitmap.symbol->width, options_.pixelSize, QuietZone(options_.quietZone));
     };
 
-    BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make, cancelled_);
-    running = &workers;
     QString readError;
     // How many rows asked for each name so far: forgotten past this many
     // names, to keep memory bounded (their rows then wait their turn).
     constexpr std::size_t kMaxNamesCounted = 100000;
     std::unordered_map<QString, std::uint64_t> asked;
-    // The list is read beside the calling thread, so that a row is named as
-    // soon as it is made, even while the list waits for more input.
-    std::jthread reader([&] {
-        try {
-            while (!cancelled_.load()) {
-                std::optional<CodeRow> read = list.Next();
-                if (!read) break;
-                std::unique_ptr<BatchSlot> slot = SlotOf(std::move(*read));
-                if (slot->needsWork) {
-                    slot->base = BaseFileName(slot->row.name, slot->row.text, options_.format);
-                    if (asked.size() >= kMaxNamesCounted) asked.clear();
-                    slot->own = NumberedName(slot->base, ++asked[slot->base]);
-                }
-                if (!workers.Add(std::move(slot))) break;
-            }
-        } catch (const std::exception& exception) {
-            readError = QString::fromLocal8Bit(exception.what());
+    const auto slotOf = [&](CodeRow&& read) {
+        std::unique_ptr<BatchSlot> slot = SlotOf(std::move(read));
+        if (slot->needsWork) {
+            slot->base = BaseFileName(slot->row.name, slot->row.text, options_.format);
+            if (asked.size() >= kMaxNamesCounted) asked.clear();
+            slot->own = NumberedName(slot->base, ++asked[slot->base]);
         }
-        workers.EndOfList();
-    });
-    // Also when a callback raises, before what the reader uses goes away.
-    const auto stopReader = qScopeGuard([&] {
-        if (reader.joinable()) {
-            workers.Stop();
-            reader.join();
-        }
-    });
-
+        return slot;
+    };
     const auto refused = [&] {
         const std::lock_guard lock(refusalMutex);
         return !refusal.isEmpty();
     };
-    while (BatchSlot* const slot = workers.NextDone()) {
-        if (!slot->dropped && !refused()) {
-            const BatchRow& row = slot->row;
-            ++(row.Made() ? summary.made : summary.skipped);
-            if (row.replaced > 0) ++summary.replaced;
-            manifest.Add(row);
-            if (onRow) onRow(row);
+    const auto report = [&](const BatchSlot& slot) {
+        if (slot.dropped || refused()) return;
+        const BatchRow& row = slot.row;
+        ++(row.Made() ? summary.made : summary.skipped);
+        if (row.replaced > 0) ++summary.replaced;
+        manifest.Add(row);
+        if (onRow) onRow(row);
+    };
+
+    if (threads == 1) {
+        // On one core each row is read, made, placed and reported here in
+        // turn: handing rows to a worker would only add the hand-offs.
+        while (!cancelled_.load()) {
+            std::optional<CodeRow> read;
+            try {
+                read = list.Next();
+            } catch (const std::exception& exception) {
+                readError = QString::fromLocal8Bit(exception.what());
+                break;
+            }
+            if (!read) break;
+            std::unique_ptr<BatchSlot> slot = slotOf(std::move(*read));
+            if (slot->needsWork) {
+                // Cancelled while the row was read: dropped, as a row no
+                // worker took yet.
+                if (cancelled_.load()) break;
+                make(*slot);
+            }
+            report(*slot);
         }
-        workers.Release();
+    } else {
+        BatchWorkers workers(threads, std::size_t{kRowsInFlightPerThread} * threads, make,
+                             cancelled_);
+        running = &workers;
+        // The list is read beside the calling thread, so that a row is named
+        // as soon as it is made, even while the list waits for more input.
+        std::jthread reader([&] {
+            try {
+                while (!cancelled_.load()) {
+                    std::optional<CodeRow> read = list.Next();
+                    if (!read) break;
+                    if (!workers.Add(slotOf(std::move(*read)))) break;
+                }
+            } catch (const std::exception& exception) {
+                readError = QString::fromLocal8Bit(exception.what());
+            }
+            workers.EndOfList();
+        });
+        // Also when a callback raises, before what the reader uses goes away.
+        const auto stopReader = qScopeGuard([&] {
+            if (reader.joinable()) {
+                workers.Stop();
+                reader.join();
+            }
+        });
+        while (BatchSlot* const slot = workers.NextDone()) {
+            report(*slot);
+            workers.Release();
+        }
+        reader.join();
+        workers.Stop();
+        running = nullptr;
     }
-    reader.join();
-    workers.Stop();
     if (refused()) {
         summary.started = false;
         summary.error = Tr(QT_TRANSLATE_NOOP("BatchRun", "cannot write in the folder %1: %2"))

@@ -12,7 +12,8 @@
 // the rows back in list order as soon as each is made and writes its line of
 // the manifest (BatchManifest). Nothing here writes the window's output file
 // or stops the process: a row that cannot be made is skipped, with the
-// reason.
+// reason. On one core there are no workers: the calling thread reads,
+// makes, places and reports each row in turn.
 #pragma once
 
 #include <QString>
