@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <string>
 
@@ -54,22 +55,34 @@ bool IsTopDown24Bit(const BmpHeaders& headers) {
            info.biWidth > 0 && info.biHeight < 0;
 }
 
-// Reads the pixels of a top-down 24-bit file into `picture` with one read:
-// a 24-bit QImage lays out its rows as the file does, each padded to a
-// multiple of 4 bytes (Qt aligns every scan line to 32 bits). A picture of the same size that
-// nobody else shares is overwritten in place, saving the allocation.
-void ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers, QImage& picture) {
-    const QSize size(headers.info.biWidth, -headers.info.biHeight);
-    const auto rowBytes = static_cast<std::int64_t>(BmpRowBytes(size.width()));
-    const std::int64_t pixelBytes = rowBytes * size.height();
-    if (stream.Size() - stream.Position() < pixelBytes) Invalid("the data ends early");
+// The pixels of a top-down 24-bit file, whose rows are laid out as a 24-bit
+// QImage's, each padded to a multiple of 4 bytes. From a memory stream they
+// are shared, not copied: the stream never changes bytes another array holds
+// (it copies them before a write in place and leaves them on a Clear).
+struct TopDownPixels {
+    QByteArray bytes;
+    qsizetype firstRow;
+    qsizetype rowBytes;
+};
 
-    const bool reusable =
-        picture.size() == size && picture.format() == QImage::Format_BGR888 && picture.isDetached();
-    QImage image = reusable ? std::move(picture) : QImage(size, QImage::Format_BGR888);
-    if (image.isNull()) Invalid("too large to hold in memory");
-    ReadExactly(stream, image.bits(), pixelBytes);
-    picture = std::move(image);
+TopDownPixels ReadTopDown24Bit(TStream& stream, const BmpHeaders& headers) {
+    const QSize size(headers.info.biWidth, -headers.info.biHeight);
+    const auto rowBytes = static_cast<qsizetype>(BmpRowBytes(size.width()));
+    const std::int64_t pixelBytes = static_cast<std::int64_t>(rowBytes) * size.height();
+    const std::int64_t at = stream.Position();
+    if (stream.Size() - at < pixelBytes) Invalid("the data ends early");
+    if (auto* const memory = dynamic_cast<TMemoryStream*>(&stream)) {
+        stream.Seek(pixelBytes, TSeekOrigin::soCurrent);
+        return {memory->Shared(), static_cast<qsizetype>(at), rowBytes};
+    }
+    QByteArray bytes;
+    try {
+        bytes.resize(static_cast<qsizetype>(pixelBytes));
+    } catch (const std::bad_alloc&) {
+        Invalid("too large to hold in memory");
+    }
+    ReadExactly(stream, bytes.data(), pixelBytes);
+    return {std::move(bytes), 0, rowBytes};
 }
 
 // Any other kind of BMP: the whole file goes to Qt's reader.
@@ -131,16 +144,40 @@ void ExpandBgrRow(std::span<const std::uint8_t> bgr, std::span<QRgb> out) {
 void TBitmap::LoadFromStream(TStream* Stream) {
     const BmpHeaders headers = ReadHeaders(*Stream);
     if (IsTopDown24Bit(headers)) {
-        ReadTopDown24Bit(*Stream, headers, image_);
+        TopDownPixels pixels = ReadTopDown24Bit(*Stream, headers);
+        size_ = QSize(headers.info.biWidth, -headers.info.biHeight);
+        bgr_ = std::move(pixels.bytes);
+        firstRow_ = pixels.firstRow;
+        rowBytes_ = pixels.rowBytes;
+        image_ = QImage();
     } else {
         image_ = ReadWithQt(*Stream, headers);
+        size_ = image_.size();
+        bgr_ = QByteArray();
     }
     if (owner_ != nullptr) owner_->Changed();
 }
 
+const std::uint8_t* TBitmap::Row(int y) const {
+    if (bgr_.isNull()) return nullptr;
+    return reinterpret_cast<const std::uint8_t*>(bgr_.constData()) + firstRow_ + y * rowBytes_;
+}
+
+const QImage& TBitmap::Image() const {
+    if (image_.isNull() && !bgr_.isNull()) {
+        QImage image(size_, QImage::Format_BGR888);
+        if (image.isNull()) throw Exception("Out of memory while making the bitmap's image");
+        const auto rowLength =
+            static_cast<std::size_t>(std::min<qsizetype>(rowBytes_, image.bytesPerLine()));
+        for (int y = 0; y < size_.height(); ++y) std::memcpy(image.scanLine(y), Row(y), rowLength);
+        image_ = std::move(image);
+    }
+    return image_;
+}
+
 void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
-    const QRect shown = part & image_.rect();
-    if (image_.format() != QImage::Format_BGR888) {
+    const QRect shown = part & QRect(QPoint(0, 0), size_);
+    if (bgr_.isNull()) {
         into = image_.copy(shown).convertToFormat(QImage::Format_RGB32);
         return;
     }
@@ -152,18 +189,17 @@ void TBitmap::CopyRgb32(const QRect& part, QImage& into) const {
 }
 
 bool TBitmap::DrawRgb32(const QRect& part, QImage& target, QPoint at) const {
-    const QRect shown = part & image_.rect();
+    const QRect shown = part & QRect(QPoint(0, 0), size_);
     const QImage::Format format = target.format();
     const bool thirtyTwoBit = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                               format == QImage::Format_ARGB32_Premultiplied;
-    if (image_.format() != QImage::Format_BGR888 || !thirtyTwoBit || !target.isDetached() ||
+    if (bgr_.isNull() || !thirtyTwoBit || !target.isDetached() ||
         !target.rect().contains(QRect(at, shown.size()))) {
         return false;
     }
     for (int y = 0; y < shown.height(); ++y) {
-        const std::span<const std::uint8_t> bgr(
-            image_.constScanLine(shown.top() + y) + 3 * shown.left(),
-            3 * static_cast<std::size_t>(shown.width()));
+        const std::span<const std::uint8_t> bgr(Row(shown.top() + y) + 3 * shown.left(),
+                                                3 * static_cast<std::size_t>(shown.width()));
         ExpandBgrRow(bgr, {reinterpret_cast<QRgb*>(target.scanLine(at.y() + y)) + at.x(),
                            static_cast<std::size_t>(shown.width())});
     }

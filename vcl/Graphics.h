@@ -2,7 +2,9 @@
 // shows.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <cstdint>
 #include <memory>
 
 #include "Events.h"
@@ -22,15 +24,19 @@ public:
     // Decodes a BMP file from the stream's position, which it advances past the
     // bytes read, replaces this bitmap with it and tells the owner. Uncompressed
     // 24-bit top-down files, the kind this system writes, are read straight into
-    // place; other kinds go through Qt's BMP reader. Raises Exception, keeping
+    // place (from a memory stream, the pixels stay in the stream's bytes, which
+    // the bitmap shares and the stream never changes); other kinds go through
+    // Qt's BMP reader. Raises Exception, keeping
     // the old bitmap, on bytes that do not decode, including a 0 x 0 image and a
     // file shorter than its headers say.
     void LoadFromStream(TStream* Stream);
 
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
-    bool Empty() const { return image_.isNull(); }
-    const QImage& Image() const { return image_; }
+    int Width() const { return size_.width(); }
+    int Height() const { return size_.height(); }
+    bool Empty() const { return size_.isEmpty(); }
+    // The pixels as an image; made from the shared bytes at the first call
+    // after a load, then kept. For the GUI thread only.
+    const QImage& Image() const;
     // Copies the pixels within `part` (clipped to the bitmap) into `into` as
     // 32-bit RGB, which draws several times faster than the 24-bit pixels the
     // bitmap holds; reuses the memory of `into` when it has the right size.
@@ -43,8 +49,18 @@ public:
     bool DrawRgb32(const QRect& part, QImage& target, QPoint at) const;
 
 private:
+    // Row `y` of the 24-bit pixels held in `bgr_`; nullptr when `image_`
+    // holds the pixels.
+    const std::uint8_t* Row(int y) const;
+
     TPicture* owner_;
-    QImage image_;
+    QSize size_;
+    // The pixels of a top-down 24-bit file: the file's bytes, rows of
+    // `rowBytes_` from `firstRow_` on.
+    QByteArray bgr_;
+    qsizetype firstRow_ = 0;
+    qsizetype rowBytes_ = 0;
+    mutable QImage image_;
 };
 
 class TPicture {
