@@ -62,6 +62,18 @@ TEST(TBitmap, ShowsWhatQtsReaderDecodes) {
                     .convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(expected.isNull());
             EXPECT_EQ(drawn, expected);
+            EXPECT_EQ(bitmap.Image().convertToFormat(QImage::Format_RGB32), expected);
+
+            // The bitmap keeps its pixels whatever the stream it came from does next.
+            const std::vector<std::uint8_t> other(file.size() - 54, 0x5A);
+            stream.Seek(54, TSeekOrigin::soBeginning);
+            stream.Write(other.data(), std::ssize(other));
+            bitmap.CopyRgb32(QRect(0, 0, width, height), drawn);
+            EXPECT_EQ(drawn, expected);
+            stream.Clear();
+            stream.Write(other.data(), std::ssize(other));
+            bitmap.CopyRgb32(QRect(0, 0, width, height), drawn);
+            EXPECT_EQ(drawn, expected);
         }
     }
 }
