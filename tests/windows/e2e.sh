@@ -169,16 +169,32 @@ save_unicode_path)
         done
         return 1
     }
-    eventually right_click_opens_menu || fail "no menu on the picture"
-    xdotool key Down Down Down Down Return
     find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save Picture As$' | head -n 1); [ -n "$dialog" ]; }
-    eventually find_dialog || fail "no Save dialog"
-    xdotool windowfocus --sync "$dialog"
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 30 'C:\temp\저장 é\qr-한글 é.png'
-    xdotool key Return
+    no_dialog() { ! find_dialog; }
     saved=$folder/'qr-한글 é.png'
-    eventually test -s "$saved" || fail "nothing saved; the folder holds: $(ls "$folder" | tr '\n' ' ')"
+    # On a busy machine, keys typed into the dialog while it is still
+    # settling can be lost; then the dialog stays open with nothing saved,
+    # and is closed and opened again from the menu.
+    saved_through_dialog() {
+        xdotool mousemove --window "$window" 40 40
+        eventually right_click_opens_menu || fail "no menu on the picture"
+        xdotool key Down Down Down Down Return
+        eventually find_dialog || fail "no Save dialog"
+        xdotool windowfocus --sync "$dialog"
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 30 'C:\temp\저장 é\qr-한글 é.png'
+        xdotool key Return
+        for _ in $(seq 150); do
+            test -s "$saved" && return 0
+            sleep 0.1
+        done
+        find_dialog || return 1
+        xdotool windowfocus --sync "$dialog" key --clearmodifiers Escape
+        eventually no_dialog || fail "the Save dialog does not close"
+        return 1
+    }
+    for _ in 1 2 3; do saved_through_dialog && break; done
+    test -s "$saved" || fail "nothing saved; the folder holds: $(ls "$folder" | tr '\n' ' ')"
     [ "$(head -c 4 "$saved" | od -An -tx1 | tr -d ' ')" = 89504e47 ] || fail "the file is no PNG"
     # Read back from a name of plain letters: the reader takes its argument
     # in the ANSI code page.
