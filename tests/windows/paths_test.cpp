@@ -106,15 +106,18 @@ TEST(UnicodePaths, PrintToPdf) {
         [](const std::string& written) { EXPECT_TRUE(written.starts_with("%PDF-")); });
 }
 
-TEST(UnicodePaths, LabelSheets) {
+// Three labels printed to a PDF under every name, by `print`: the label
+// sheets themselves, or the print module beside the program.
+template <typename Print>
+void PrintsThreeLabelsUnderEveryName(Print print) {
     ForEachCase(
         "pdf",
-        [](const QString& file) {
+        [&](const QString& file) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFileName(file);
             printer.setResolution(300);
             const std::atomic<bool> never{false};
-            const PrintedLabels printed = PrintLabelSheets(
+            const PrintedLabels printed = print(
                 printer, SheetOptions{},
                 []() -> LabelRows {
                     return [handed = std::uint64_t{0}]() mutable -> std::optional<LabelRow> {
@@ -130,29 +133,11 @@ TEST(UnicodePaths, LabelSheets) {
         [](const std::string& written) { EXPECT_TRUE(written.starts_with("%PDF-")); });
 }
 
+TEST(UnicodePaths, LabelSheets) { PrintsThreeLabelsUnderEveryName(PrintLabelSheets); }
+
 // As the program prints them: through the print module beside it.
 TEST(UnicodePaths, LabelSheetsThroughTheModule) {
-    ForEachCase(
-        "pdf",
-        [](const QString& file) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFileName(file);
-            printer.setResolution(300);
-            const std::atomic<bool> never{false};
-            const PrintedLabels printed = PrintListLabels(
-                printer, SheetOptions{},
-                []() -> LabelRows {
-                    return [handed = std::uint64_t{0}]() mutable -> std::optional<LabelRow> {
-                        if (handed == 3) return std::nullopt;
-                        ++handed;
-                        return LabelRow{.line = handed,
-                                        .label = PrintedCode{*EncodeQrModules("label"), "label"}};
-                    };
-                },
-                never);
-            EXPECT_EQ(printed.sheets.codes, 3);
-        },
-        [](const std::string& written) { EXPECT_TRUE(written.starts_with("%PDF-")); });
+    PrintsThreeLabelsUnderEveryName(PrintListLabels);
 }
 
 }  // namespace
