@@ -36,6 +36,7 @@
 #include <sys/select.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,20 @@ bool NextEvent(Display* display, XEvent& event, std::chrono::steady_clock::time_
     return true;
 }
 
+// Sends an XDND client message to `to`, naming `from` in its first field.
+void SendXdnd(Display* display, Window to, Window from, const char* message,
+              std::array<long, 4> fields) {
+    XEvent out{};
+    out.xclient.type = ClientMessage;
+    out.xclient.window = to;
+    out.xclient.message_type = XInternAtom(display, message, False);
+    out.xclient.format = 32;
+    out.xclient.data.l[0] = static_cast<long>(from);
+    for (std::size_t i = 0; i < fields.size(); ++i) out.xclient.data.l[i + 1] = fields[i];
+    XSendEvent(display, to, False, NoEventMask, &out);
+    XFlush(display);
+}
+
 int Drop(Display* display, Window target, int x, int y, const std::string& uri) {
     const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
     const Atom selection = atom("XdndSelection"), uriList = atom("text/uri-list");
@@ -200,18 +215,7 @@ int Drop(Display* display, Window target, int x, int y, const std::string& uri) 
     XSetSelectionOwner(display, selection, source, time);
 
     const auto send = [&](const char* message, long l1, long l2, long l3, long l4) {
-        XEvent out{};
-        out.xclient.type = ClientMessage;
-        out.xclient.window = target;
-        out.xclient.message_type = atom(message);
-        out.xclient.format = 32;
-        out.xclient.data.l[0] = static_cast<long>(source);
-        out.xclient.data.l[1] = l1;
-        out.xclient.data.l[2] = l2;
-        out.xclient.data.l[3] = l3;
-        out.xclient.data.l[4] = l4;
-        XSendEvent(display, target, False, NoEventMask, &out);
-        XFlush(display);
+        SendXdnd(display, target, source, message, {l1, l2, l3, l4});
     };
     const std::string data = uri + "\r\n";
     // Gives the window the dragged data in the form it asks for.
@@ -308,17 +312,7 @@ int Target(Display* display, const std::string& answers) {
 
     // XdndStatus answers with the action in l4, XdndFinished in l2.
     const auto reply = [&](Window source, const char* message, long l1, long l2, long l4) {
-        XEvent out{};
-        out.xclient.type = ClientMessage;
-        out.xclient.window = source;
-        out.xclient.message_type = atom(message);
-        out.xclient.format = 32;
-        out.xclient.data.l[0] = static_cast<long>(window);
-        out.xclient.data.l[1] = l1;
-        out.xclient.data.l[2] = l2;
-        out.xclient.data.l[4] = l4;
-        XSendEvent(display, source, False, NoEventMask, &out);
-        XFlush(display);
+        SendXdnd(display, source, window, message, {l1, l2, 0, l4});
     };
     const Atom copy = atom("XdndActionCopy"), uriList = atom("text/uri-list");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
