@@ -170,30 +170,29 @@ save_unicode_path)
         return 1
     }
     find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Save Picture As$' | head -n 1); [ -n "$dialog" ]; }
-    no_dialog() { ! find_dialog; }
     saved=$folder/'qr-한글 é.png'
     # On a busy machine, keys typed into the dialog while it is still
     # settling can be lost; then the dialog stays open with nothing saved,
-    # and is closed and opened again from the menu.
+    # and the name is typed again (the dialog is opened again from the menu
+    # if it went away).
     saved_through_dialog() {
-        xdotool mousemove --window "$window" 40 40
-        eventually right_click_opens_menu || fail "no menu on the picture"
-        xdotool key Down Down Down Down Return
-        eventually find_dialog || fail "no Save dialog"
+        if ! find_dialog; then
+            xdotool mousemove --window "$window" 40 40
+            eventually right_click_opens_menu || fail "no menu on the picture"
+            xdotool key Down Down Down Down Return
+            eventually find_dialog || fail "no Save dialog"
+        fi
         xdotool windowfocus --sync "$dialog"
         xdotool key --clearmodifiers ctrl+a
         xdotool type --delay 30 'C:\temp\저장 é\qr-한글 é.png'
         xdotool key Return
-        for _ in $(seq 150); do
+        for _ in $(seq 80); do
             test -s "$saved" && return 0
             sleep 0.1
         done
-        find_dialog || return 1
-        xdotool windowfocus --sync "$dialog" key --clearmodifiers Escape
-        eventually no_dialog || fail "the Save dialog does not close"
         return 1
     }
-    for _ in 1 2 3; do saved_through_dialog && break; done
+    for _ in 1 2 3 4 5; do saved_through_dialog && break; done
     test -s "$saved" || fail "nothing saved; the folder holds: $(ls "$folder" | tr '\n' ' ')"
     [ "$(head -c 4 "$saved" | od -An -tx1 | tr -d ' ')" = 89504e47 ] || fail "the file is no PNG"
     # Read back from a name of plain letters: the reader takes its argument
