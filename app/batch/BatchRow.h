@@ -15,7 +15,7 @@ struct BatchOptions {
     // otherwise the row's name is numbered past them. Anything that is not a
     // regular file is never replaced.
     bool replace = false;
-    unsigned threads = 0;  // 0: one per core
+    unsigned threads = 0;  // 0: one per core the process may run on
 };
 
 // One row as the run left it: a line of the manifest.

@@ -4,13 +4,13 @@
 //
 // The run reads the list as a stream on a thread of its own and keeps a
 // bounded number of rows in flight (BatchWorkers), so that a list of any
-// length takes the same memory. Worker threads (one per core) compose each
-// row's picture with the window's own composer and place its file in the
-// folder through the one placement routine (BatchNamer over OutputFolder):
-// written whole first, never through a link, numbered when its name is
-// taken, in list order among rows of the same name. The calling thread takes
-// the rows back in list order as soon as each is made and writes its line of
-// the manifest (BatchManifest). Nothing here writes the window's output file
+// length takes the same memory. Worker threads (one per core the process
+// may run on) compose each row's picture with the window's own composer and
+// place its file in the folder through the one placement routine
+// (BatchNamer over OutputFolder): written whole first, never through a link,
+// numbered when its name is taken, in list order among rows of the same
+// name. The calling thread takes the rows back in list order as soon as each
+// is made and writes its line of the manifest (BatchManifest). Nothing here writes the window's output file
 // or stops the process: a row that cannot be made is skipped, with the
 // reason. On one core there are no workers: the calling thread reads,
 // makes, places and reports each row in turn.
