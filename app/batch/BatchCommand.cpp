@@ -20,6 +20,7 @@
 #include "CommandProcess.h"
 #include "ListInput.h"
 #include "Picture.h"
+#include "RunSignals.h"
 
 namespace {
 
@@ -202,26 +203,10 @@ std::string MakeFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-// The run a signal cancels.
-std::atomic<BatchRun*>& RunToCancel() {
-    static std::atomic<BatchRun*> run{nullptr};
-    return run;
-}
-std::atomic<int>& CancellingSignal() {
-    static std::atomic<int> signal{0};
-    return signal;
-}
-
 // Set by a signal: the list stops waiting for input.
 std::atomic<bool>& InputCancelled() {
     static std::atomic<bool> cancelled{false};
     return cancelled;
-}
-
-extern "C" void CancelOnSignal(int signal) {
-    CancellingSignal().store(signal);
-    InputCancelled().store(true);
-    if (BatchRun* const run = RunToCancel().load()) run->Cancel();
 }
 
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
@@ -295,8 +280,7 @@ int RunCommandLine(int argc, char** argv) {
                           .quietZone = a.quietZone,
                           .replace = a.replace,
                           .threads = a.jobs});
-    RunToCancel().store(&run);
-    const CancelSignals cancelSignals(CancelOnSignal);
+    RunSignals runSignals(run, CancelSignals::Process::kCommandLine, &InputCancelled());
     const BatchSummary summary = run.Run(list, [](const BatchRow& row) {
         if (!row.Made()) {
             std::cerr << PROGRAM_NAME ": line " << row.line << ": skipped: " << Local(row.note)
@@ -305,7 +289,7 @@ int RunCommandLine(int argc, char** argv) {
             std::cerr << PROGRAM_NAME ": line " << row.line << ": " << Local(row.note) << '\n';
         }
     });
-    RunToCancel().store(nullptr);
+    const int cancellingSignal = runSignals.Release();
     if (!summary.started) return Failed(Local(summary.error));
 
     std::cout << summary.made << " made, " << summary.skipped << " skipped";
@@ -318,7 +302,7 @@ int RunCommandLine(int argc, char** argv) {
         std::cout << "; manifest " << Local(QDir::toNativeSeparators(summary.manifest));
     }
     std::cout << '\n' << std::flush;
-    if (summary.cancelled) return 128 + CancellingSignal().load();
+    if (summary.cancelled) return 128 + cancellingSignal;
     if (!summary.error.isEmpty()) return Failed(Local(summary.error));
     return summary.skipped == 0 ? kAllMade : kSomeSkipped;
 }

@@ -1,10 +1,8 @@
 #include "RunSignals.h"
 
-#include <atomic>
 #include <csignal>
 
 #include "BatchRun.h"
-#include "CommandProcess.h"
 #include "FileReplacement.h"
 
 namespace {
@@ -13,6 +11,10 @@ std::atomic<BatchRun*>& RunToCancel() {
     static std::atomic<BatchRun*> run{nullptr};
     return run;
 }
+std::atomic<std::atomic<bool>*>& InputToCancel() {
+    static std::atomic<std::atomic<bool>*> input{nullptr};
+    return input;
+}
 std::atomic<int>& CameSignal() {
     static std::atomic<int> signal{0};
     return signal;
@@ -20,24 +22,32 @@ std::atomic<int>& CameSignal() {
 
 extern "C" void CancelRunOnSignal(int signal) {
     CameSignal().store(signal);
+    if (std::atomic<bool>* const input = InputToCancel().load()) input->store(true);
     if (BatchRun* const run = RunToCancel().load()) run->Cancel();
 }
 
 }  // namespace
 
-RunSignals::RunSignals(BatchRun& run) {
+RunSignals::RunSignals(BatchRun& run, CancelSignals::Process process,
+                       std::atomic<bool>* inputCancelled) {
     // The placements' own handlers first, so that they are the ones put back.
     CleanUpPlacementsOnEndingSignals();
     CameSignal().store(0);
+    InputToCancel().store(inputCancelled);
     RunToCancel().store(&run);
-    signals_ = std::make_unique<CancelSignals>(CancelRunOnSignal, CancelSignals::Process::kWindow);
+    signals_ = std::make_unique<CancelSignals>(CancelRunOnSignal, process);
 }
 
 RunSignals::~RunSignals() { End(); }
 
-void RunSignals::End() {
-    if (!signals_) return;
+int RunSignals::Release() {
+    if (!signals_) return 0;
     RunToCancel().store(nullptr);
+    InputToCancel().store(nullptr);
     signals_.reset();
-    if (const int signal = CameSignal().exchange(0); signal != 0) std::raise(signal);
+    return CameSignal().exchange(0);
+}
+
+void RunSignals::End() {
+    if (const int signal = Release(); signal != 0) std::raise(signal);
 }
