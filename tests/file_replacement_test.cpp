@@ -164,6 +164,35 @@ void RefuseUnnamedFiles() {
     ASSERT_EQ(errno, EOPNOTSUPP);
 }
 
+// Watches a folder for the files made in it, from its making on.
+class CreationWatch {
+public:
+    explicit CreationWatch(const fs::path& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
+        watching_ = fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE) >= 0;
+    }
+    ~CreationWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    bool Watching() const { return watching_; }
+    // Waits for the next file made there: its name; empty when the watch fails.
+    std::string Next() const {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t n = read(fd_, events, sizeof events);
+            if (n <= 0) return {};
+            const auto* const event = reinterpret_cast<const inotify_event*>(events);
+            if (event->len > 0 && event->name[0] != '\0') return event->name;
+        }
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
+
 class FileReplacementTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -356,8 +385,8 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
                      (how == Placing::Replace ? ", replacing" : ", numbering") +
                      (beside ? ", beside the main thread" : ""));
         WriteFile(file, "old picture");
-        const int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_CREATE), 0);
+        const CreationWatch watch(folder_);
+        ASSERT_TRUE(watch.Watching());
         const pid_t child = fork();
         if (child == 0) {
             RefuseUnnamedFiles();
@@ -374,13 +403,7 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
         }
         // Stopped as soon as the temporary file appears, the child is
         // mid-write when the signal comes.
-        std::string created;
-        alignas(inotify_event) char events[4096];
-        while (created.empty()) {
-            const ssize_t n = read(watch, events, sizeof events);
-            ASSERT_GT(n, 0);
-            created = reinterpret_cast<const inotify_event*>(events)->name;
-        }
+        const std::string created = watch.Next();
         kill(child, SIGSTOP);
         int status = 0;
         waitpid(child, &status, WUNTRACED);
@@ -389,7 +412,6 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
         kill(child, signal);
         kill(child, SIGCONT);
         waitpid(child, &status, 0);
-        close(watch);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_EQ(ReadFile(file), "old picture");
         EXPECT_EQ(Names(folder_), std::vector<std::string>{"picture.png"});
@@ -400,24 +422,17 @@ TEST_F(FileReplacementTest, NamedTemporaryFitsAndGoesAway) {
 // run of the same user removes it, and an earlier version's, but never a
 // running process's, another user's or a link.
 TEST_F(FileReplacementTest, LeftoversOfARunThatIsGoneAreRemoved) {
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(inotify_add_watch(watch, folder_.c_str(), IN_CREATE), 0);
+    const CreationWatch watch(folder_);
+    ASSERT_TRUE(watch.Watching());
     const pid_t child = fork();
     if (child == 0) {
         RefuseUnnamedFiles();
         PlaceIn(folder_, "picture.png", std::string(64 << 20, 'p'), Placing::Number);
         _exit(0);
     }
-    std::string left;
-    alignas(inotify_event) char events[4096];
-    while (left.empty()) {
-        const ssize_t n = read(watch, events, sizeof events);
-        ASSERT_GT(n, 0);
-        left = reinterpret_cast<const inotify_event*>(events)->name;
-    }
+    const std::string left = watch.Next();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    close(watch);
     ASSERT_TRUE(left.starts_with(".qrbmp-" + std::to_string(child) + "-")) << left;
 
     const std::string gone = std::to_string(child);
