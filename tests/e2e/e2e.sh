@@ -121,6 +121,14 @@ wait_for_dialog() {
     eventually has_focus "$1" || fail "the dialog titled '$1' never took the focus"
 }
 
+# Opens the list dialog from the window's key, ready for the keys that follow.
+open_list_dialog() {
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+shift+l
+    wait_for_dialog '^Make Codes from a List$'
+    sleep 0.5
+}
+
 # Waits for the picture's menu: a second window of the program's on screen.
 wait_for_menu() {
     menu_open() { [ "$(xdotool search --onlyvisible --class qrbmp 2>/dev/null | wc -l)" -ge 2 ]; }
@@ -917,10 +925,7 @@ batch_dialog)
     cp "$output" "$work/before.bmp"
     codes="$home/qr-codes"  # the folder proposed, with no Pictures folder
     # The dialog from the window's key, two lines typed into it, Alt+M.
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers ctrl+shift+l
-    wait_for_dialog '^Make Codes from a List$'
-    sleep 0.5
+    open_list_dialog
     xdotool type --delay 10 'first code'
     xdotool key Return
     xdotool type --delay 10 'second code'
@@ -957,10 +962,7 @@ batch_dialog_signals)
     for signal in TERM HUP; do
         start_qrbmp
         find_window
-        xdotool windowfocus --sync "$window"
-        xdotool key --clearmodifiers ctrl+shift+l
-        wait_for_dialog '^Make Codes from a List$'
-        sleep 0.5
+        open_list_dialog
         xdotool key ctrl+v
         sleep 1
         xdotool key alt+m
@@ -987,10 +989,7 @@ label_sheets)
     unset XDG_CONFIG_HOME
     start_qrbmp
     find_window
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers ctrl+shift+l
-    wait_for_dialog '^Make Codes from a List$'
-    sleep 0.5
+    open_list_dialog
     xdotool type --delay 10 'north label'
     xdotool key Return
     xdotool type --delay 10 'south label'
