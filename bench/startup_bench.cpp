@@ -5,7 +5,9 @@
 // On an Xvfb the benchmark starts on a free display, and on Qt's offscreen
 // platform, which maps nothing, so there only the picture is timed. At the
 // first picture it also reads each process's resident memory and counts the
-// shared libraries it has loaded. Reports the medians over the rounds and
+// shared libraries it has loaded, on a thread of its own: reading /proc takes
+// most of a millisecond, which would otherwise delay noticing a window mapped
+// just after the picture. Reports the medians over the rounds and
 // their ratios (for memory the difference), program over bare window.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -123,10 +126,14 @@ private:
     Display* display_ = nullptr;
 };
 
-struct Times {
-    std::optional<double> mapMs, pictureMs;
+struct Memory {
     double residentMiB = 0;  // at the first picture
     int libraries = 0;       // shared libraries loaded by then
+};
+
+struct Times {
+    std::optional<double> mapMs, pictureMs;
+    Memory memory;
 };
 
 // The resident memory of process `pid`, in MiB.
@@ -168,6 +175,7 @@ std::optional<Times> StartOnce(const std::string& program, const std::string& ho
     }
 
     Times times;
+    std::future<Memory> memory;
     const Clock::time_point start = Clock::now();
     {
         const Child child({program}, environment);
@@ -182,12 +190,14 @@ std::optional<Times> StartOnce(const std::string& program, const std::string& ho
                 if (read(watch, events, sizeof events) > 0 && !times.pictureMs &&
                     std::filesystem::exists(folder / "test.bmp")) {
                     times.pictureMs = now;
-                    times.residentMiB = ResidentMiB(child.Pid());
-                    times.libraries = SharedLibraries(child.Pid());
+                    memory = std::async(std::launch::async, [pid = child.Pid()] {
+                        return Memory{ResidentMiB(pid), SharedLibraries(pid)};
+                    });
                 }
             }
             if (x != nullptr && !times.mapMs && x->WindowMapped()) times.mapMs = now;
         }
+        if (memory.valid()) times.memory = memory.get();  // before the child is killed
     }
     close(watch);
     if (!times.pictureMs || (x != nullptr && !times.mapMs)) return std::nullopt;
@@ -215,8 +225,8 @@ void StartUp(benchmark::State& state, bool onX) {
                 const auto times = StartOnce(programs[which], home, x ? &*x : nullptr);
                 if (!times) return state.SkipWithError("a program did not start in time");
                 picture[which].push_back(*times->pictureMs);
-                resident[which].push_back(times->residentMiB);
-                libraries[which].push_back(times->libraries);
+                resident[which].push_back(times->memory.residentMiB);
+                libraries[which].push_back(times->memory.libraries);
                 if (times->mapMs) map[which].push_back(*times->mapMs);
             }
         }
