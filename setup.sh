@@ -19,6 +19,8 @@ packages=(
   # the program; it reads QR Codes in with ZXing (a module loaded at the
   # first reading)
   qt6-base-dev libqrencode-dev fonts-wqy-microhei libzxing-dev
+  # the font configuration, which the program loads ahead at start
+  libfontconfig-dev
   # Qt's own texts in the user's language (the package recommends it)
   qt6-translations-l10n
   # the window icon, drawn from the desktop's SVG icon at build time

@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
     if (IsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
     IdentifyProgram();
+    Application->LoadFontsAhead = true;
     try {
         Application->Initialize();
         Application->MainFormOnTaskBar = true;

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "Accessible.h"
+#include "FontConfiguration.h"
 
 TApplication* Application =
     new TApplication;  // never deleted: exit() may come from inside an event
@@ -88,6 +89,8 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
     argv0_ = Title;
     argv_ = {argv0_.data(), nullptr};
+    // Ready before the form's first font; joined before the locale is set below.
+    std::jthread fonts = LoadFontsAhead ? LoadFontConfigurationAhead() : std::jthread();
     qt_ = std::make_unique<QApplication>(argc_, argv_.data());
     QApplication::setApplicationName(QString::fromStdString(Title));
     QApplication::setApplicationVersion(QString::fromStdString(Version));
@@ -112,6 +115,7 @@ void TApplication::Initialize() {
     };
     install(QString::fromStdString(Title), ":/i18n");
     install("qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (fonts.joinable()) fonts.join();
     std::setlocale(LC_ALL, "");  // the text conversion follows the user's locale
 }
 

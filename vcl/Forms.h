@@ -71,6 +71,12 @@ public:
     std::string Title = "application";
     std::string Version;
     std::string IconFile;
+    // Whether Initialize loads the system's font configuration on a thread of
+    // its own while it makes the Qt application (FontConfiguration.h), for a
+    // quicker start. Off unless set before Initialize: the thread leaves its
+    // memory arena behind, which a process that limits its own address space
+    // (as some tests do) would find room in.
+    bool LoadFontsAhead = false;
 
     // Makes the Qt application, with the accessible interfaces of the
     // controls Qt does not describe as they are (Accessible.h) and the
