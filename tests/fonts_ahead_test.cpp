@@ -10,14 +10,20 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPixmap>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "FontConfiguration.h"
 #include "Forms.h"
 #include "Main.h"
 #include "Program.h"
 #include "TempHome.h"
+
+extern char** environ;
 
 namespace {
 
@@ -62,6 +68,40 @@ TEST_F(FontsAheadTest, TheWindowResolvesAndDrawsTheSameFonts) {
         EXPECT_NE(own.standardOutput.find(" px "), std::string::npos) << own.standardOutput;
         EXPECT_EQ(ahead.standardOutput, own.standardOutput);
     }
+}
+
+// The startup notification's variables, which the application object takes
+// out of the environment while the loading reads it, are moved behind every
+// other entry first, which keep their order and values; and the locale is
+// the environment's before the loading starts.
+TEST(FontConfigurationAhead, StartupVariablesGoLastAndTheLocaleIsSetFirst) {
+    const ChildOutcome outcome = RunInChild([] {
+        unsetenv("LC_ALL");
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("DESKTOP_STARTUP_ID", "qrbmp-test_TIME1", 1);
+        setenv("QRBMP_BETWEEN", "kept", 1);
+        setenv("XDG_ACTIVATION_TOKEN", "token", 1);
+        setenv("QRBMP_AFTER", "kept too", 1);
+        std::vector<std::string> before;
+        for (char** entry = environ; *entry != nullptr; ++entry) before.emplace_back(*entry);
+        LoadFontConfigurationAhead().join();
+        std::vector<std::string> after;
+        for (char** entry = environ; *entry != nullptr; ++entry) after.emplace_back(*entry);
+        std::vector<std::string> others;
+        for (const std::string& entry : before) {
+            if (!entry.starts_with("DESKTOP_STARTUP_ID=") &&
+                !entry.starts_with("XDG_ACTIVATION_TOKEN=")) {
+                others.push_back(entry);
+            }
+        }
+        others.push_back("DESKTOP_STARTUP_ID=qrbmp-test_TIME1");
+        others.push_back("XDG_ACTIVATION_TOKEN=token");
+        std::printf("%s|%s|%s", after == others ? "in order" : "moved wrong",
+                    std::getenv("QRBMP_AFTER"), std::setlocale(LC_NUMERIC, nullptr));
+        std::fflush(stdout);
+    });
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.standardOutput, "in order|kept too|C.UTF-8");
 }
 
 }  // namespace

@@ -4,9 +4,38 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <system_error>
 
+extern char** environ;
+
+namespace {
+
+bool IsStartupVariable(const char* entry) {
+    return std::ranges::any_of(kStartupVariables, [entry](const char* name) {
+        const std::size_t length = std::strlen(name);
+        return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+    });
+}
+
+// unsetenv moves every entry after the one it takes out down one place, so
+// that a getenv on another thread could step over one of them; the last
+// entry has none after it.
+void MoveStartupVariablesToTheEnd() {
+    if (environ == nullptr) return;
+    char** end = environ;
+    while (*end != nullptr) ++end;
+    std::stable_partition(environ, end,
+                          [](const char* entry) { return !IsStartupVariable(entry); });
+}
+
+}  // namespace
+
 std::jthread LoadFontConfigurationAhead() {
+    std::setlocale(LC_ALL, "");
+    MoveStartupVariablesToTheEnd();
     std::jthread loading;
     try {
         loading = std::jthread([] { FcInit(); });
