@@ -10,10 +10,10 @@
 // (BatchNamer over OutputFolder): written whole first, never through a link,
 // numbered when its name is taken, in list order among rows of the same
 // name. The calling thread takes the rows back in list order as soon as each
-// is made and writes its line of the manifest (BatchManifest). Nothing here writes the window's output file
-// or stops the process: a row that cannot be made is skipped, with the
-// reason. On one core there are no workers: the calling thread reads,
-// makes, places and reports each row in turn.
+// is made and writes its line of the manifest (BatchManifest). Nothing here
+// writes the window's output file or stops the process: a row that cannot be
+// made is skipped, with the reason. On one core there are no workers: the
+// calling thread reads, makes, places and reports each row in turn.
 #pragma once
 
 #include <QString>
