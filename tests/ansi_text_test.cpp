@@ -136,6 +136,36 @@ TEST(AnsiTextTest, ReadsTheBytesBackInTheSameSet) {
     }
 }
 
+// Text of ASCII alone, both ways, in sets where it is not its own bytes and
+// in sets where it is, each after a conversion in UTF-8 in the same thread:
+// the shortcut for ASCII may be taken only where the set agrees, and is
+// asked again when the locale changes.
+TEST(AnsiTextTest, AsciiTextIsConvertedAsTheSetSpellsIt) {
+    const struct {
+        const char* locale;
+        const char* text;
+        std::string bytes;
+    } cases[] = {
+        {"en_US.IBM037", "AB!.", "\xC1\xC2\x5A\x4B"},
+        {"ko_KR.ISO-2022-KR", "AB", "\x1B$)CAB"},
+        {"en_US.UTF-7", "A+B", "A+-B"},
+        {"de_DE.ISO-8859-1", "AB!.", "AB!."},
+        {"C", "AB!.", "AB!."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.text);
+        const std::string both = InLocale("C.UTF-8", [&c] {
+            const std::string before = ToAnsiString(QStringLiteral("AB"));
+            setenv("LANG", c.locale, 1);
+            std::setlocale(LC_ALL, "C");
+            std::setlocale(LC_ALL, "");
+            return before + '|' + ToAnsiString(QString::fromUtf8(c.text)) + '|' +
+                   FromAnsiString(c.bytes).toStdString();
+        });
+        EXPECT_EQ(both, "AB|" + c.bytes + '|' + c.text);
+    }
+}
+
 TEST(AnsiTextTest, BytesThatStartNoCharacterReadAsReplacement) {
     const struct {
         const char* locale;

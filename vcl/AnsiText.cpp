@@ -173,18 +173,92 @@ std::wstring DecodeWithLocale(const std::string& bytes) {
     return out;
 }
 
+// Whether text of ASCII alone is its own bytes in the set, both ways: each
+// ASCII character becomes its own single byte from the initial state and
+// leaves the state there, and each such byte reads back as that character.
+// True of UTF-8 and the ISO-8859 and EUC sets; false of EBCDIC, and of
+// ISO-2022-KR, which starts every line with its designation. `charset` is
+// what IconvCharset gave: empty for the C library's own conversion.
+bool AsciiIsItsBytes(const std::string& charset) {
+    if (!charset.empty()) {
+        const IconvPtr to = OpenIconv(charset.c_str(), "WCHAR_T");
+        const IconvPtr from = OpenIconv("WCHAR_T", charset.c_str());
+        if (to == nullptr || from == nullptr) return false;
+        for (int c = 0; c < 0x80; ++c) {
+            std::string bytes;
+            if (!AppendConverted(to.get(), static_cast<wchar_t>(c), bytes) ||
+                !AppendReset(to.get(), bytes) || bytes != std::string(1, static_cast<char>(c))) {
+                return false;
+            }
+            const std::optional<std::wstring> back = DecodeWithIconv(bytes, charset);
+            if (!back || *back != std::wstring(1, static_cast<wchar_t>(c))) return false;
+        }
+        return true;
+    }
+    for (int c = 0; c < 0x80; ++c) {
+        std::mbstate_t state{};
+        char buffer[MB_LEN_MAX];
+        if (std::wcrtomb(buffer, static_cast<wchar_t>(c), &state) != 1 ||
+            buffer[0] != static_cast<char>(c) || std::mbsinit(&state) == 0) {
+            return false;
+        }
+        const std::string bytes(1, static_cast<char>(c));
+        if (DecodeWithLocale(bytes) != std::wstring(1, static_cast<wchar_t>(c))) return false;
+    }
+    return true;
+}
+
+// AsciiIsItsBytes for the locale and set in use now: asked again only when
+// either changes, once per thread (the C library's conversion state is the
+// thread's own, and the check converts).
+bool AsciiIsItsBytesNow(const std::string& charset) {
+    struct Known {
+        std::string locale;
+        std::string charset;
+        bool answer = false;
+        bool asked = false;
+    };
+    thread_local Known known;
+    const char* const ctype = std::setlocale(LC_CTYPE, nullptr);
+    const std::string_view locale = ctype != nullptr ? ctype : "";
+    if (!known.asked || known.locale != locale || known.charset != charset) {
+        known = {std::string(locale), charset, AsciiIsItsBytes(charset), true};
+    }
+    return known.answer;
+}
+
+template <class Units>
+bool AllAscii(const Units& units) {
+    unsigned bits = 0;
+    for (const auto unit : units) bits |= static_cast<unsigned>(unit);
+    return bits < 0x80;
+}
+
 }  // namespace
 
 std::string ToAnsiString(const QString& text) {
+    const std::string charset = IconvCharset();
+    const QStringView view(text);
+    if (AllAscii(std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size()))) &&
+        AsciiIsItsBytesNow(charset)) {
+        std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+        std::transform(view.utf16(), view.utf16() + view.size(), bytes.begin(),
+                       [](char16_t c) { return static_cast<char>(c); });
+        return bytes;
+    }
     const std::wstring wide = text.toStdWString();
-    if (const std::string charset = IconvCharset(); !charset.empty()) {
+    if (!charset.empty()) {
         if (auto converted = EncodeWithIconv(wide, charset)) return *std::move(converted);
     }
     return EncodeWithLocale(wide);
 }
 
 QString FromAnsiString(const std::string& bytes) {
-    if (const std::string charset = IconvCharset(); !charset.empty()) {
+    const std::string charset = IconvCharset();
+    if (AllAscii(std::string_view(bytes)) && AsciiIsItsBytesNow(charset)) {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    if (!charset.empty()) {
         if (const auto decoded = DecodeWithIconv(bytes, charset)) {
             return QString::fromStdWString(*decoded);
         }
