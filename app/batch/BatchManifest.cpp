@@ -1,9 +1,11 @@
 #include "BatchManifest.h"
 
 #include <QCoreApplication>
-#include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "BatchNamer.h"
@@ -13,24 +15,39 @@ namespace {
 
 constexpr char kHeader[] = "file,text,bytes encoded,version,modules,picture size,line,note\r\n";
 
-// One field of the manifest, quoted when it must be.
-QString CsvField(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r')) {
-        return field;
+// Appends one field of the manifest, `prefix` (when not null) and `field`,
+// quoted when the field must be. The prefix is never one of the characters
+// that call for quotes.
+void AppendCsvField(QString& line, QStringView field, QChar prefix = {}) {
+    const bool quoted = std::any_of(field.begin(), field.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    });
+    if (quoted) line += u'"';
+    if (!prefix.isNull()) line += prefix;
+    if (!quoted) {
+        line += field;
+        return;
     }
-    QString quoted = field;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    for (const QChar c : field) {
+        if (c == u'"') line += u'"';
+        line += c;
+    }
+    line += u'"';
 }
 
 // A text as a spreadsheet shows it rather than runs it: one that would start
 // a formula (=, +, -, @) or a cell's content (a tab, a carriage return)
 // gets a leading "'".
-QString InertText(const QString& text) {
-    static const QStringView kStarts = u"=+-@\t\r";
-    if (!text.isEmpty() && kStarts.contains(text.front())) return u'\'' + text;
-    return text;
+QChar InertPrefix(QStringView text) {
+    static constexpr QStringView kStarts = u"=+-@\t\r";
+    return !text.isEmpty() && kStarts.contains(text.front()) ? QChar(u'\'') : QChar();
+}
+
+template <class Number>
+void AppendNumber(QString& line, Number value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    line += QLatin1StringView(digits, end - digits);
 }
 
 }  // namespace
@@ -42,13 +59,33 @@ QString ManifestLine(const BatchRow& row) {
                                                                    : kMaxManifestText);
         text += u'…';
     }
-    const auto number = [&](auto value) { return row.Made() ? QString::number(value) : QString(); };
-    const QString size = row.Made() ? QStringLiteral("%1x%1").arg(row.pictureSide) : QString();
-    return QStringList{CsvField(row.file),        CsvField(InertText(text)), number(row.bytes),
-                       number(row.version),       number(row.modules),       size,
-                       QString::number(row.line), CsvField(row.note)}
-               .join(u',') +
-           QStringLiteral("\r\n");
+    // file,text,bytes encoded,version,modules,picture size,line,note; the
+    // numbers of a skipped row left empty.
+    QString line;
+    line.reserve(row.file.size() + text.size() + row.note.size() + 64);
+    AppendCsvField(line, row.file);
+    line += u',';
+    AppendCsvField(line, text, InertPrefix(text));
+    line += u',';
+    if (row.Made()) {
+        AppendNumber(line, row.bytes);
+        line += u',';
+        AppendNumber(line, row.version);
+        line += u',';
+        AppendNumber(line, row.modules);
+        line += u',';
+        AppendNumber(line, row.pictureSide);
+        line += u'x';
+        AppendNumber(line, row.pictureSide);
+    } else {
+        line += u",,,";
+    }
+    line += u',';
+    AppendNumber(line, row.line);
+    line += u',';
+    AppendCsvField(line, row.note);
+    line += u"\r\n";
+    return line;
 }
 
 BatchManifest::BatchManifest() : spill_(std::tmpfile()) { Write(kHeader); }
