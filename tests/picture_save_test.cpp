@@ -334,6 +334,8 @@ TEST(PictureFileName, KeepsLettersDigitsAndMarksOfTheFirst40CharactersInWholeWor
         {QString("한").repeated(45), "png", "qr-" + QString("한").repeated(40) + ".png"},
         // Characters, not UTF-16 units: 39 faces and a letter are 40.
         {QString("😀").repeated(39) + "a b", "png", "qr-a.png"},
+        // The 40th character a pair, and a word going on past it: the word goes.
+        {QString("😀").repeated(39) + "𝐀b c", "png", "qr.png"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PictureFileName(c.text, c.extension), c.name) << c.text.toStdString();

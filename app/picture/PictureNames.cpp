@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -21,7 +22,11 @@ bool NameCharacter(char32_t c) {
 }  // namespace
 
 QString PictureFileName(const QString& text, const QString& extension, bool quietZone) {
-    const QList<uint> characters = text.toUcs4();
+    // Only the first kNameCharacters + 1 characters are looked at. A
+    // character takes at most two UTF-16 units, and one unit more keeps a pair
+    // cut at the end from standing in for the last of them.
+    constexpr qsizetype kUnitsLookedAt = 2 * (kNameCharacters + 1) + 1;
+    const QList<uint> characters = QStringView(text).left(kUnitsLookedAt).toUcs4();
     qsizetype kept = std::min<qsizetype>(characters.size(), kNameCharacters);
     // Whole words only: a cut inside a word goes back to the word's start,
     // unless the word is all there is.
@@ -31,19 +36,33 @@ QString PictureFileName(const QString& text, const QString& extension, bool quie
         if (start > 0) kept = start;
     }
     // Runs of '-', made or typed, become one; none at the ends.
-    QString name;
-    name.reserve(kept);
+    std::array<char16_t, 2 * kNameCharacters> name{};
+    std::size_t length = 0;
     for (const uint c : characters.first(kept)) {
         const char32_t character = c;
         if (NameCharacter(character) && character != U'-') {
-            name.append(QChar::fromUcs4(character));
-        } else if (!name.isEmpty() && !name.endsWith(u'-')) {
-            name.append(u'-');
+            if (QChar::requiresSurrogates(character)) {
+                name[length++] = QChar::highSurrogate(character);
+                name[length++] = QChar::lowSurrogate(character);
+            } else {
+                name[length++] = static_cast<char16_t>(character);
+            }
+        } else if (length > 0 && name[length - 1] != u'-') {
+            name[length++] = u'-';
         }
     }
-    if (name.endsWith(u'-')) name.chop(1);
-    const QString stem = name.isEmpty() ? QStringLiteral("qr") : "qr-" + name;
-    return stem + (quietZone ? QStringLiteral("-quiet-zone.") : QStringLiteral(".")) + extension;
+    if (length > 0 && name[length - 1] == u'-') --length;
+    const QStringView ending = quietZone ? u"-quiet-zone." : u".";
+    QString file;
+    file.reserve(3 + static_cast<qsizetype>(length) + ending.size() + extension.size());
+    file += u"qr";
+    if (length > 0) {
+        file += u'-';
+        file += QStringView(name.data(), static_cast<qsizetype>(length));
+    }
+    file += ending;
+    file += extension;
+    return file;
 }
 
 QString PicturesFolder() { return ExistingOrHome(QStandardPaths::PicturesLocation); }
