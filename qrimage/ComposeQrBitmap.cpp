@@ -49,22 +49,52 @@ void FillHeaders(QrBitmap& bitmap, const Geometry& g) {
 // the stores. A module's last word may run on into the blocks after it,
 // which those modules then overwrite; the modules near the row's end, whose
 // words would run past it, are written byte for byte.
-void PaintModuleRow(std::span<const unsigned char> row, std::size_t blockBytes,
-                    std::span<std::uint8_t> out) {
+//
+// The modules whose words fit, `kWordsPerBlock` words each from `out` on:
+// with the count known, the words of a block are written without a loop.
+template <std::size_t kWordsPerBlock>
+void PaintWholeBlocks(std::span<const unsigned char> row, std::size_t blockBytes,
+                      std::uint8_t* out) {
     using Word = std::uint64_t;
-    const std::size_t wordsPerBlock = (blockBytes + sizeof(Word) - 1) / sizeof(Word);
-    std::size_t at = 0;
     for (const unsigned char module : row) {
         // Every bit set for a light module, none for a dark one.
         const Word colour = Word{0} - (~module & 1u);
-        if (at + wordsPerBlock * sizeof(Word) <= out.size()) {
-            for (std::size_t word = 0; word < wordsPerBlock; ++word) {
-                std::memcpy(out.data() + at + word * sizeof(Word), &colour, sizeof(Word));
-            }
-        } else {
-            std::memset(out.data() + at, static_cast<int>(colour & 0xFF), blockBytes);
+        for (std::size_t word = 0; word < kWordsPerBlock; ++word) {
+            std::memcpy(out + word * sizeof(Word), &colour, sizeof(Word));
         }
-        at += blockBytes;
+        out += blockBytes;
+    }
+}
+
+void PaintModuleRow(std::span<const unsigned char> row, std::size_t blockBytes,
+                    std::span<std::uint8_t> out) {
+    using Word = std::uint64_t;
+    const std::size_t wordBytes = (blockBytes + sizeof(Word) - 1) / sizeof(Word) * sizeof(Word);
+    // The modules whose words all fall inside the row: all but the last few.
+    const std::size_t whole = out.size() < wordBytes
+                                  ? 0
+                                  : std::min(row.size(), (out.size() - wordBytes) / blockBytes + 1);
+    // A block of 3 to 30 bytes (1 to 10 pixels) takes 1 to 4 words; a
+    // larger one is written byte for byte.
+    std::size_t painted = whole;
+    switch (wordBytes / sizeof(Word)) {
+        case 1:
+            PaintWholeBlocks<1>(row.first(whole), blockBytes, out.data());
+            break;
+        case 2:
+            PaintWholeBlocks<2>(row.first(whole), blockBytes, out.data());
+            break;
+        case 3:
+            PaintWholeBlocks<3>(row.first(whole), blockBytes, out.data());
+            break;
+        case 4:
+            PaintWholeBlocks<4>(row.first(whole), blockBytes, out.data());
+            break;
+        default:
+            painted = 0;
+    }
+    for (std::size_t m = painted; m < row.size(); ++m) {
+        std::memset(out.data() + m * blockBytes, (row[m] & 1u) != 0 ? 0 : kWhite, blockBytes);
     }
 }
 
@@ -92,8 +122,12 @@ void DrawModules(std::span<const unsigned char> modules, std::uint32_t width, st
         } else {
             std::ranges::fill(firstRow, kWhite);
         }
-        for (std::uint32_t dy = 1; dy < pixelSize; ++dy) {
-            std::ranges::copy(firstRow, band.subspan(std::size_t{g.rowBytes} * dy).begin());
+        // Copied in runs that double: row 0 to row 1, rows 0-1 to 2-3, ...
+        for (std::uint32_t done = 1; done < pixelSize;) {
+            const std::uint32_t now = std::min(done, pixelSize - done);
+            std::ranges::copy(band.first(std::size_t{g.rowBytes} * now),
+                              band.subspan(std::size_t{g.rowBytes} * done).begin());
+            done += now;
         }
     }
 }
