@@ -98,6 +98,27 @@ void PaintModuleRow(std::span<const unsigned char> row, std::size_t blockBytes,
     }
 }
 
+// Copies `rows` to `to`, somewhere after them. For a copy of some
+// kilobytes, glibc's memcpy uses the processor's string copy, which on AMD
+// Zen runs about 25 times slower when the destination lies less than 64
+// bytes past a multiple of 4 KiB from the source: a version 39 picture at
+// 8 px, for one, has rows of 4,152 bytes, so the row below a band's first
+// lies 56 bytes past 4 KiB after it. Such rows are copied in pieces of
+// 2 KiB, which memcpy moves with vector loads and stores, as fast as any.
+void CopyRows(std::span<const std::uint8_t> rows, std::uint8_t* to) {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kShortDistance = 64;
+    constexpr std::size_t kPiece = 2048;
+    const std::size_t distance = static_cast<std::size_t>(to - rows.data()) % kPage;
+    if (distance == 0 || distance >= kShortDistance) {
+        std::memcpy(to, rows.data(), rows.size());
+        return;
+    }
+    for (std::size_t at = 0; at < rows.size(); at += kPiece) {
+        std::memcpy(to + at, rows.data() + at, std::min(kPiece, rows.size() - at));
+    }
+}
+
 // Draws the symbol, inside `margin` white modules on each side, into
 // `pixels`, every byte of which it writes: each module row's first pixel row
 // gets its modules, the margins and the filler at the row's end white, and
@@ -125,8 +146,8 @@ void DrawModules(std::span<const unsigned char> modules, std::uint32_t width, st
         // Copied in runs that double: row 0 to row 1, rows 0-1 to 2-3, ...
         for (std::uint32_t done = 1; done < pixelSize;) {
             const std::uint32_t now = std::min(done, pixelSize - done);
-            std::ranges::copy(band.first(std::size_t{g.rowBytes} * now),
-                              band.subspan(std::size_t{g.rowBytes} * done).begin());
+            CopyRows(band.first(std::size_t{g.rowBytes} * now),
+                     band.subspan(std::size_t{g.rowBytes} * done).data());
             done += now;
         }
     }

@@ -105,7 +105,18 @@ TEST(ComposeQrBitmap, EveryBlockMatchesItsModule) {
     const struct {
         std::string text;
         std::uint32_t pixelSize;
-    } cases[] = {{"a", 1}, {"a", 3}, {kWebAddress, 8}, {kLargestText, 10}};
+    } cases[] = {
+        {"a", 1},
+        {"a", 3},
+        {kWebAddress, 8},
+        {kLargestText, 10},
+        // Runs of rows copied in pieces: a version 39 row at 8 px, and two
+        // rows at 4 px, are 4,152 bytes, which puts each run 56 bytes past
+        // 4 KiB from the rows it copies.
+        {kLargestText.substr(0, 1200), 8},
+        {kLargestText.substr(0, 1200), 4},
+        {kLargestText, 9},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE("pixel size " + std::to_string(c.pixelSize) + ", " +
                      std::to_string(c.text.size()) + " bytes");
