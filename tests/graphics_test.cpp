@@ -145,7 +145,8 @@ TEST(TMemoryStream, SharedBytesStayAsTheyWereWhenTheStreamGoesOn) {
 }
 
 // Stepping between sizes reuses the memory; a fill far smaller than the one
-// before gives it back at the next Clear.
+// before gives it back at the next Clear; a fill larger than the one before
+// asks for no room it will not use.
 TEST(TMemoryStream, ClearKeepsMemoryNotFarLargerThanTheContents) {
     TMemoryStream stream;
     const auto fill = [&stream](std::size_t bytes) {
@@ -162,6 +163,9 @@ TEST(TMemoryStream, ClearKeepsMemoryNotFarLargerThanTheContents) {
     EXPECT_EQ(stream.Capacity(), room) << "the large fill's memory, once";
     fill(100);
     EXPECT_LT(stream.Capacity(), room) << "given back once a small picture held it";
+    fill(700);
+    fill(1000);
+    EXPECT_LT(stream.Capacity(), 1050) << "a large write gets the room it needs, no more";
 }
 
 }  // namespace

@@ -27,12 +27,17 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
         if (overwritten > 0) {
             std::memcpy(bytes_.data() + position_, bytes, static_cast<std::size_t>(overwritten));
         }
-        // Room for the whole write at once, half as much again for a run of
-        // small writes; never the power of two an append would round up to,
-        // which for a picture of 9 MB would be 16.
+        // Room for the whole write at once. A run of small writes gets half as
+        // much again, so that it asks for memory now and then rather than at
+        // every write; a write of half the room or more gets just what it
+        // needs, so that a picture's pixels after a smaller picture's get no
+        // room they will not use (9.4 MB rather than 11.4 after 7.6). Never
+        // the power of two an append would round up to, which for a picture
+        // of 9 MB would be 16.
         const qsizetype needed = position_ + Count;
-        if (needed > bytes_.capacity()) {
-            bytes_.reserve(std::max(needed, bytes_.capacity() * 3 / 2));
+        const qsizetype capacity = bytes_.capacity();
+        if (needed > capacity) {
+            bytes_.reserve(2 * Count >= capacity ? needed : std::max(needed, capacity * 3 / 2));
         }
         bytes_.append(bytes + overwritten, Count - overwritten);
     } catch (const std::bad_alloc&) {
