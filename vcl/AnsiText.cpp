@@ -182,8 +182,7 @@ std::wstring DecodeWithLocale(const std::string& bytes) {
 bool AsciiIsItsBytes(const std::string& charset) {
     if (!charset.empty()) {
         const IconvPtr to = OpenIconv(charset.c_str(), "WCHAR_T");
-        const IconvPtr from = OpenIconv("WCHAR_T", charset.c_str());
-        if (to == nullptr || from == nullptr) return false;
+        if (to == nullptr) return false;
         for (int c = 0; c < 0x80; ++c) {
             std::string bytes;
             if (!AppendConverted(to.get(), static_cast<wchar_t>(c), bytes) ||
