@@ -26,16 +26,14 @@ struct Fixture {
     Fixture(const std::string& directory, const std::string& text, std::uint32_t pixelSize)
         : path(directory + "/test-" + std::to_string(pixelSize) + ".bmp") {
         bytes = BmpBytes(ComposeQrBitmap(text.c_str(), pixelSize));
-        const std::span<const std::uint8_t> all(bytes);
-        pieces = {all.first(sizeof(BITMAPFILEHEADER)),
-                  all.subspan(sizeof(BITMAPFILEHEADER), sizeof(BITMAPINFOHEADER)),
-                  all.subspan(kBmpHeadersSize)};
+        pieces = {std::span<const std::uint8_t>(bytes)};
         WriteWholeFile(path, pieces);
     }
 
     std::string path;
     std::vector<std::uint8_t> bytes;
-    std::array<std::span<const std::uint8_t>, 3> pieces;
+    // The window writes the file from its stream, which holds it in one piece.
+    std::array<std::span<const std::uint8_t>, 1> pieces;
 };
 
 void WriteFile(benchmark::State& state, const Fixture* f) {

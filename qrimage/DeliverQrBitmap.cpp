@@ -15,7 +15,9 @@ void DeliverQrBitmap(QrBitmap bitmap, TMemoryStream*& BmpStream, TImage* image) 
     image->Picture()->Bitmap()->LoadFromStream(BmpStream);
     image->Repaint();
 
-    WriteWholeFile(NativePath(kOutputPath), pieces);
+    // The stream holds the file's bytes back to back: one piece for the file.
+    const std::span<const std::uint8_t> file = BmpStream->Bytes();
+    WriteWholeFile(NativePath(kOutputPath), std::span(&file, 1));
 
     bitmap.pixels.reset();
     bitmap.symbol.reset();

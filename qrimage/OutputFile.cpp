@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -105,23 +106,36 @@ bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
 
 // Writes the pieces back to back at the file's offset, in as few calls as
 // the system allows. The descriptor is non-blocking: a pipe or a device that
-// takes no byte for the stall limit fails the write.
+// takes no byte for the stall limit, counted from the last byte it took,
+// fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
-    std::vector<iovec> rest;
-    for (const auto piece : pieces) {
-        if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    // A picture comes in one to three pieces: their records stay on the stack.
+    constexpr std::size_t kOnStack = 4;
+    std::array<iovec, kOnStack> few{};
+    std::vector<iovec> many;
+    std::span<iovec> left;
+    if (pieces.size() <= kOnStack) {
+        left = few;
+    } else {
+        many.resize(pieces.size());
+        left = many;
     }
-    std::span<iovec> left(rest);
-    auto deadline = std::chrono::steady_clock::now() + stallLimit;
+    std::size_t count = 0;
+    for (const auto piece : pieces) {
+        if (!piece.empty()) left[count++] = {const_cast<std::uint8_t*>(piece.data()), piece.size()};
+    }
+    left = left.first(count);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitForRoom(fd, deadline)) return false;
+            if (!deadline) deadline = std::chrono::steady_clock::now() + stallLimit;
+            if (!WaitForRoom(fd, *deadline)) return false;
             continue;
         }
         if (n <= 0) return false;
-        deadline = std::chrono::steady_clock::now() + stallLimit;
+        deadline.reset();
         // Drop what went out: whole pieces, then the front of a piece half written.
         auto done = static_cast<std::size_t>(n);
         while (!left.empty() && done >= left.front().iov_len) {
