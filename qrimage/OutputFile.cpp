@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -150,6 +151,29 @@ bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
     return true;
 }
 
+// What Rewrite needs to know of the open file: its type, size, blocks and
+// device, and nothing more. Where time stamps are multigrain (Linux 6.13
+// and later), a file whose modification or change time was asked for gets a
+// fine-grained stamp at its next write, which on ext4 is an inode update in
+// the journal at every picture; otherwise the write's coarse stamp seldom
+// changes. Where the system cannot answer so (no statx), the whole status.
+bool StatusOf(int fd, struct stat& status) {
+    constexpr unsigned kNeeded = STATX_TYPE | STATX_SIZE;
+    struct statx info = {};
+    if (statx(fd, "", AT_EMPTY_PATH, kNeeded | STATX_BLOCKS, &info) != 0 ||
+        (info.stx_mask & kNeeded) != kNeeded) {
+        return fstat(fd, &status) == 0;
+    }
+    status = {};
+    status.st_mode = info.stx_mode;
+    status.st_size = static_cast<off_t>(info.stx_size);
+    // Blocks the system does not count are taken for none: the room is reserved.
+    status.st_blocks =
+        (info.stx_mask & STATX_BLOCKS) != 0 ? static_cast<blkcnt_t>(info.stx_blocks) : 0;
+    status.st_dev = makedev(info.stx_dev_major, info.stx_dev_minor);
+    return true;
+}
+
 // False when the file, on device `device`, lies on a copy-on-write file
 // system (btrfs, bcachefs, ZFS) whose free space cannot hold `size` bytes:
 // there an overwrite takes new blocks, so the blocks the file holds are no
@@ -232,7 +256,7 @@ void WriteWholeFile(const std::string& path,
                             return total + piece.size();
                         }));
     struct stat status = {};
-    if (fstat(file.get(), &status) != 0) StopProcess(stop_message::kUnableToWriteFile);
+    if (!StatusOf(file.get(), status)) StopProcess(stop_message::kUnableToWriteFile);
     // Devices and pipes take the bytes as they come.
     const bool written = S_ISREG(status.st_mode) ? Rewrite(file.get(), status, size, pieces)
                                                  : WriteAll(file.get(), pieces);
