@@ -1,6 +1,7 @@
 // The output file's step over an existing file of the same size, against its
 // floor (open, pwrite of the same bytes in place, close) and against
-// truncating the file to 0 before writing it.
+// truncating the file to 0 before writing it; the repetitions of all of them
+// in a shuffled order, and the ratios to the floor at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BmpBytes.h"
+#include "MedianRatios.h"
 #include "OutputFile.h"
 #include "QrImage.h"
 #include "SampleTexts.h"
@@ -71,7 +73,9 @@ void Register(const std::string& name, void (*body)(benchmark::State&, const Fix
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = WithInterleaving(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     std::string directory =
         (std::filesystem::temp_directory_path() / "qrbmp-file-bench-XXXXXX").string();
     if (mkdtemp(directory.data()) == nullptr) return 1;
@@ -83,7 +87,9 @@ int main(int argc, char** argv) {
             Register(std::string("Floor/") + label, Floor, fixture);
             Register(std::string("TruncateFirst/") + label, TruncateFirst, fixture);
         }
-        benchmark::RunSpecifiedBenchmarks();
+        MedianRatios ratios(
+            {{"WriteWholeFile/461KB", "Floor/461KB"}, {"WriteWholeFile/9.4MB", "Floor/9.4MB"}});
+        benchmark::RunSpecifiedBenchmarks(&ratios);
         benchmark::Shutdown();
     }
     std::filesystem::remove_all(directory);

@@ -3,7 +3,9 @@
 // size, the two copies the design needs (into the stream and into the
 // bitmap) and the file step's own floor (writing the same bytes in place over
 // an existing file); also stepping between sizes. And the resident memory at
-// rest after the largest picture, and after many generations.
+// rest after the largest picture, and after many generations. Ends with the
+// ratios of the medians: each generation to its floor, and alternating sizes
+// to a fixed 10 px.
 // Runs on Qt's offscreen platform with a throwaway HOME.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "MedianRatios.h"
 #include "OutputFile.h"
 #include "QrImage.h"
 #include "SampleTexts.h"
@@ -150,7 +153,13 @@ int main(int argc, char** argv) {
         Register("Resident/1000_alternating", ResidentAfterAlternating, form.get())
             ->Iterations(1)
             ->Repetitions(1);
-        benchmark::RunSpecifiedBenchmarks();
+        MedianRatios ratios({
+            {"Generate/web_address_8px", "Floor/web_address_8px"},
+            {"Generate/1273_bytes_10px", "Floor/1273_bytes_10px"},
+            {"Generate/1273_bytes_9_10px", "Generate/1273_bytes_10px"},
+            {"Generate/1273_bytes_1_10px", "Floor/1273_bytes_1_10px"},
+        });
+        benchmark::RunSpecifiedBenchmarks(&ratios);
         benchmark::Shutdown();
     }
     std::filesystem::remove_all(home);
