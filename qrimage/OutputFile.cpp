@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -110,22 +109,11 @@ bool WaitForRoom(int fd, std::chrono::steady_clock::time_point deadline) {
 // takes no byte for the stall limit, counted from the last byte it took,
 // fails the write.
 bool WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
-    // A picture comes in one to three pieces: their records stay on the stack.
-    constexpr std::size_t kOnStack = 4;
-    std::array<iovec, kOnStack> few{};
-    std::vector<iovec> many;
-    std::span<iovec> left;
-    if (pieces.size() <= kOnStack) {
-        left = few;
-    } else {
-        many.resize(pieces.size());
-        left = many;
-    }
-    std::size_t count = 0;
+    std::vector<iovec> rest;
     for (const auto piece : pieces) {
-        if (!piece.empty()) left[count++] = {const_cast<std::uint8_t*>(piece.data()), piece.size()};
+        if (!piece.empty()) rest.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
     }
-    left = left.first(count);
+    std::span<iovec> left(rest);
     std::optional<std::chrono::steady_clock::time_point> deadline;
     while (!left.empty()) {
         const ssize_t n = ::writev(fd, left.data(), static_cast<int>(left.size()));
